@@ -1,0 +1,65 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/component.h"
+
+class QApplication;
+class TForm;
+
+// The application object: owns the forms, holds the title, runs the event loop, and reports
+// errors that escape event handlers. There is one, reachable as `Application`.
+class TApplication : public TComponent {
+ public:
+  // Brings up the toolkit. `program` is the executable's name as started; no other part of
+  // the command line is read.
+  explicit TApplication(const char* program);
+  ~TApplication() override;
+
+  void Initialize();
+  const std::string& Title() const { return title_; }
+  void SetTitle(std::string title);
+
+  // Creates a form of class `Form`, stores it in `reference` before building it, then builds
+  // it from its stored description. The first form created is the main form.
+  template <class Form>
+  void CreateForm(Form*& reference) {
+    reference = new Form(this);
+    if (main_form_ == nullptr) main_form_ = reference;
+    reference->Build();
+  }
+  TForm* MainForm() const { return main_form_; }
+
+  // Shows the main form and processes events until it is closed.
+  void Run();
+
+  // The one way into an event handler: runs `handler(sender)` if set, and reports any error
+  // it raises instead of letting it reach the toolkit.
+  void Dispatch(const TNotifyEvent& handler, TObject* sender);
+
+  // Reports an error: through OnException if set, else by the default error report.
+  void HandleException(const std::exception& error);
+  // The same, from the next pass of the event loop (for errors met while painting).
+  void HandleExceptionLater(const std::exception& error);
+  // The default error report: a modal box over the main window, captioned with the title,
+  // with the error icon, the error's text (see ErrorBoxText) and one OK button.
+  void ShowException(const std::exception& error);
+
+  // Replaces the default error report when set.
+  std::function<void(const std::exception& error)> OnException;
+
+  // Told by a form that is going away.
+  void FormDestroyed(TForm* form);
+
+ private:
+  int argc_ = 1;
+  char* argv_[2];
+  std::unique_ptr<QApplication> qt_;
+  std::string title_;
+  TForm* main_form_ = nullptr;
+};
+
+extern TApplication* Application;

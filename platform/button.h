@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "platform/win_control.h"
+
+// A push button. A left click, or Space or Enter while it has the focus, raises OnClick.
+class TButton : public TWinControl {
+ public:
+  explicit TButton(TComponent* owner);
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption);
+
+ private:
+  std::string caption_;
+};

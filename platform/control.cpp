@@ -1,0 +1,27 @@
+#include "platform/control.h"
+
+#include "platform/application.h"
+#include "platform/form.h"
+
+TControl::TControl(TComponent* owner)
+    : TComponent(owner), parent_(dynamic_cast<TForm*>(owner)) {}
+
+TControl::~TControl() {
+  if (parent_ != nullptr) parent_->ForgetControl(this);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  const TRect old_bounds = bounds_;
+  bounds_ = {left, top, width, height};
+  const bool moved = old_bounds.left != left || old_bounds.top != top ||
+                     old_bounds.width != width || old_bounds.height != height;
+  if (moved) BoundsChanged(old_bounds);
+}
+
+void TControl::SetVisible(bool visible) {
+  if (visible_ == visible) return;
+  visible_ = visible;
+  VisibleChanged();
+}
+
+void TControl::Click() { Application->Dispatch(OnClick, this); }

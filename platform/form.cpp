@@ -1,0 +1,221 @@
+#include "platform/form.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+
+#include <algorithm>
+
+#include "platform/application.h"
+#include "platform/exceptions.h"
+#include "platform/form_reader.h"
+#include "platform/form_window.h"
+#include "platform/graphic_control.h"
+#include "platform/qt_convert.h"
+#include "platform/win_control.h"
+
+namespace {
+
+bool Meets(const TRect& a, const TRect& b) {
+  return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+         b.top < a.top + a.height;
+}
+
+std::vector<std::uint8_t> ReadResource(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw EReadError("Resource " + path.toStdString() + " not found");
+  }
+  const QByteArray bytes = file.readAll();
+  return {bytes.begin(), bytes.end()};
+}
+
+}  // namespace
+
+TForm::TForm(TComponent* owner) : TComponent(owner), window_(std::make_unique<FormWindow>(*this)) {
+  UpdateFrame();
+}
+
+TForm::~TForm() {
+  // Controls own child widgets of the window: they go first.
+  DestroyComponents();
+  if (Application != nullptr) Application->FormDestroyed(this);
+}
+
+QWidget* TForm::Handle() const { return window_.get(); }
+
+const FormBindings& TForm::Bindings() const {
+  static const FormBindings kNone{"TForm", {}, {}};
+  return kNone;
+}
+
+std::string TForm::DescriptionResource() const { return {}; }
+
+void TForm::Build() {
+  const QString resource = ToQString(DescriptionResource());
+  const std::vector<std::uint8_t> text = ReadResource(resource);
+  const QString folder = QFileInfo(resource).path() + '/';
+  ReadFormDescription(*this, std::string(text.begin(), text.end()), resource.toStdString(),
+                      [&folder](const std::string& name) {
+                        return ReadResource(folder + ToQString(name));
+                      });
+  Application->Dispatch(OnCreate, this);
+}
+
+void TForm::SetCaption(std::string caption) {
+  caption_ = std::move(caption);
+  window_->setWindowTitle(ToQString(caption_));
+}
+
+void TForm::SetClientWidth(int width) {
+  client_width_ = width;
+  UpdateFrame();
+}
+
+void TForm::SetClientHeight(int height) {
+  client_height_ = height;
+  UpdateFrame();
+}
+
+void TForm::SetColor(TColor color) {
+  color_ = color;
+  window_->update();
+}
+
+void TForm::SetFont(const TFont& font) {
+  font_ = font;
+  window_->setFont(ToQFont(font_));
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+  border_style_ = style;
+  UpdateFrame();
+}
+
+void TForm::SetBorderIcons(const TBorderIcons& icons) {
+  border_icons_ = icons;
+  UpdateFrame();
+}
+
+void TForm::SetIcon(const std::vector<unsigned char>& image_file) {
+  QPixmap pixmap;
+  if (!pixmap.loadFromData(image_file.data(), static_cast<uint>(image_file.size()))) {
+    throw EInvalidGraphic("Icon image is not valid");
+  }
+  window_->setWindowIcon(QIcon(pixmap));
+}
+
+void TForm::UpdateFrame() {
+  const bool fixed = border_style_ == TFormBorderStyle::bsSingle;
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (border_icons_.system_menu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (border_icons_.minimize) flags |= Qt::WindowMinimizeButtonHint;
+  if (border_icons_.maximize && !fixed) flags |= Qt::WindowMaximizeButtonHint;
+  if (fixed) flags |= Qt::MSWindowsFixedSizeDialogHint;
+  if (window_->windowFlags() != flags) window_->setWindowFlags(flags);
+  if (fixed) {
+    window_->setFixedSize(client_width_, client_height_);
+  } else {
+    window_->setMinimumSize(0, 0);
+    window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    window_->resize(client_width_, client_height_);
+  }
+}
+
+void TForm::PlaceOnScreen() {
+  if (position_ == TPosition::poDesigned) {
+    window_->move(left_, top_);
+    return;
+  }
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect desktop = screen->availableGeometry();
+  window_->move(desktop.x() + (desktop.width() - client_width_) / 2,
+                desktop.y() + (desktop.height() - client_height_) / 2);
+}
+
+void TForm::Show() {
+  if (!placed_) {
+    PlaceOnScreen();
+    placed_ = true;
+  }
+  window_->show();
+  for (TWinControl* control : WinControls()) {
+    if (control->CanFocus()) {
+      control->SetFocus();
+      break;
+    }
+  }
+}
+
+void TForm::Close() { window_->close(); }
+
+bool TForm::Showing() const { return window_->isVisible(); }
+
+void TForm::Loaded() {
+  TComponent::Loaded();
+  UpdateFrame();
+  TabOrderChanged();
+}
+
+std::vector<TWinControl*> TForm::WinControls() const {
+  std::vector<TWinControl*> controls;
+  for (TComponent* component : Components()) {
+    if (auto* control = dynamic_cast<TWinControl*>(component)) controls.push_back(control);
+  }
+  std::stable_sort(controls.begin(), controls.end(), [](TWinControl* a, TWinControl* b) {
+    return a->TabOrder() < b->TabOrder();
+  });
+  return controls;
+}
+
+TGraphicControl* TForm::GraphicControlAt(int x, int y) const {
+  const auto& components = Components();
+  for (auto it = components.rbegin(); it != components.rend(); ++it) {
+    auto* control = dynamic_cast<TGraphicControl*>(*it);
+    if (control != nullptr && control->Visible() && control->BoundsRect().Contains(x, y)) {
+      return control;
+    }
+  }
+  return nullptr;
+}
+
+void TForm::PaintControls(QPainter& painter, const TRect& area) {
+  for (TComponent* component : Components()) {
+    auto* control = dynamic_cast<TGraphicControl*>(component);
+    if (control == nullptr || !control->Visible() || !Meets(control->BoundsRect(), area)) {
+      continue;
+    }
+    const TRect& bounds = control->BoundsRect();
+    painter.save();
+    painter.setClipRect(QRect(bounds.left, bounds.top, bounds.width, bounds.height));
+    painter.translate(bounds.left, bounds.top);
+    try {
+      control->Paint(painter);
+    } catch (const std::exception& error) {
+      // A modal box cannot open inside a paint: report once the paint is over.
+      Application->HandleExceptionLater(error);
+    }
+    painter.restore();
+  }
+}
+
+void TForm::InvalidateRect(const TRect& rect) {
+  window_->update(rect.left, rect.top, rect.width, rect.height);
+}
+
+void TForm::TabOrderChanged() {
+  if (Loading()) return;
+  const std::vector<TWinControl*> controls = WinControls();
+  for (std::size_t i = 1; i < controls.size(); ++i) {
+    QWidget::setTabOrder(controls[i - 1]->Handle(), controls[i]->Handle());
+  }
+}
+
+void TForm::ForgetControl(TControl* control) {
+  window_->Forget(control);
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/color.h"
+#include "platform/component.h"
+#include "platform/font.h"
+#include "platform/form_bindings.h"
+#include "platform/rect.h"
+
+class QPainter;
+class QWidget;
+class TControl;
+class TGraphicControl;
+class TWinControl;
+class FormWindow;
+
+enum class TFormBorderStyle { bsSingle, bsSizeable };
+enum class TPosition { poDesigned, poScreenCenter, poDesktopCenter };
+
+// Which buttons the window's title bar offers.
+struct TBorderIcons {
+  bool system_menu = true;
+  bool minimize = true;
+  bool maximize = true;
+};
+
+// A top-level window holding controls. A subclass describes itself in a stored description
+// (read by Build) and names its fields and handlers in Bindings(). The form paints its graphic
+// controls in creation order over its colour and routes clicks to them; its windowed controls
+// lie above them.
+class TForm : public TComponent {
+ public:
+  explicit TForm(TComponent* owner);
+  ~TForm() override;
+
+  QWidget* Handle() const;
+
+  // The fields and handlers the stored description may name, and the form's class name.
+  virtual const FormBindings& Bindings() const;
+  // The Qt resource path of the stored description; pictures are looked up beside it.
+  virtual std::string DescriptionResource() const;
+  // Reads the stored description, creating and binding every component, then raises
+  // OnCreate. An error in OnCreate is reported and does not stop the build.
+  void Build();
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption);
+  int ClientWidth() const { return client_width_; }
+  int ClientHeight() const { return client_height_; }
+  void SetClientWidth(int width);
+  void SetClientHeight(int height);
+  // The stored screen position, used only with poDesigned.
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  void SetLeft(int left) { left_ = left; }
+  void SetTop(int top) { top_ = top; }
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  const TFont& Font() const { return font_; }
+  void SetFont(const TFont& font);
+  TFormBorderStyle BorderStyle() const { return border_style_; }
+  void SetBorderStyle(TFormBorderStyle style);
+  const TBorderIcons& BorderIcons() const { return border_icons_; }
+  void SetBorderIcons(const TBorderIcons& icons);
+  TPosition Position() const { return position_; }
+  void SetPosition(TPosition position) { position_ = position; }
+  // The window icon: the bytes of an image file (PNG, BMP, ICO).
+  void SetIcon(const std::vector<unsigned char>& image_file);
+
+  TNotifyEvent OnCreate;
+
+  // Shows the window (placing it on first show) and gives the focus to the first windowed
+  // control in Tab order that can take it.
+  void Show();
+  void Close();
+  bool Showing() const;
+
+  void Loaded() override;
+
+  // The windowed controls, in Tab order.
+  std::vector<TWinControl*> WinControls() const;
+  // The topmost visible graphic control whose bounds hold (x, y), searching from the last
+  // created to the first; null if none.
+  TGraphicControl* GraphicControlAt(int x, int y) const;
+  // Paints the visible graphic controls that meet `area`, in creation order.
+  void PaintControls(QPainter& painter, const TRect& area);
+
+  // Called by controls.
+  void InvalidateRect(const TRect& rect);
+  void TabOrderChanged();
+  void ForgetControl(TControl* control);
+
+ private:
+  void UpdateFrame();
+  void PlaceOnScreen();
+
+  std::unique_ptr<FormWindow> window_;
+  std::string caption_;
+  int client_width_ = 320;
+  int client_height_ = 240;
+  int left_ = 0;
+  int top_ = 0;
+  TColor color_ = clBtnFace;
+  TFont font_;
+  TFormBorderStyle border_style_ = TFormBorderStyle::bsSizeable;
+  TBorderIcons border_icons_;
+  TPosition position_ = TPosition::poDesigned;
+  bool placed_ = false;
+};

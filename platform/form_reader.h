@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TForm;
+
+// Gives the bytes of a picture file that a description names; throws when there is none.
+using PictureLoader = std::function<std::vector<std::uint8_t>(const std::string& name)>;
+
+// Builds `form` from a stored window description: the root object's settings go to the form,
+// each nested object creates a component of its class owned by the form, in the order given,
+// with its settings and pictures, stores it in the form's field of that name, and binds its
+// events to the form's handlers by name. Then every component, and the form last, is told it
+// is loaded. `source` names the description in errors.
+//
+// The text has one item a line:
+//   object Name: TClass        starts a component (the first line starts the form)
+//   Property = Value           a setting: 12, -11, 'text' ('' for a quote), True, clRed,
+//                              [fsBold, fsItalic], or for pictures: TBitmap 'file.bmp'
+//   end                        closes the object
+// Blank lines and lines starting with "//" are skipped. Anything else, an unknown class,
+// property, value, handler or picture kind, or a missing picture, raises EReadError naming
+// the line.
+void ReadFormDescription(TForm& form, const std::string& text, const std::string& source,
+                         const PictureLoader& pictures);

@@ -1,0 +1,45 @@
+#include "platform/image.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include "platform/picture_drawing.h"
+
+TImage::TImage(TComponent* owner) : TGraphicControl(owner) {}
+
+TImage::~TImage() = default;
+
+void TImage::SetPicture(std::unique_ptr<TGraphic> picture) {
+  picture_ = std::move(picture);
+  drawn_.reset();
+  Invalidate();
+}
+
+void TImage::SetProportional(bool proportional) {
+  proportional_ = proportional;
+  drawn_.reset();
+  Invalidate();
+}
+
+void TImage::SetTransparent(bool transparent) {
+  transparent_ = transparent;
+  drawn_.reset();
+  Invalidate();
+}
+
+void TImage::Paint(QPainter& painter) {
+  if (picture_ == nullptr || picture_->Width() <= 0 || picture_->Height() <= 0) return;
+  const TRect place = PictureRect(picture_->Width(), picture_->Height(),
+                                  {0, 0, Width(), Height()}, proportional_);
+  if (drawn_ == nullptr || drawn_->width() != place.width || drawn_->height() != place.height) {
+    const QImage& source = picture_->Image();
+    if (source.isNull()) return;
+    // The transparent colour is taken from the unscaled picture; the mask scales with it.
+    QImage picture = transparent_ ? WithTransparentColour(source) : source;
+    if (picture.width() != place.width || picture.height() != place.height) {
+      picture = ScaleNearest(picture, place.width, place.height);
+    }
+    drawn_ = std::make_unique<QImage>(std::move(picture));
+  }
+  painter.drawImage(place.left, place.top, *drawn_);
+}

@@ -1,0 +1,132 @@
+#include "platform/jpeg_image.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>  // jpeglib.h uses FILE and size_t without declaring them
+#include <string>
+
+#include <jpeglib.h>
+#include <QImage>
+
+#include "platform/exceptions.h"
+
+namespace {
+
+// libjpeg's error manager with the place to jump back to on a fatal error.
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+};
+
+// A fatal error must not return into libjpeg, and an exception must not unwind through its C
+// frames: jump back to RunDecompressor, which throws from our own frame.
+[[noreturn]] void JumpOut(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+// Warnings are ignored: libjpeg-turbo recovers from them, e.g. by padding a truncated file.
+void IgnoreMessage(j_common_ptr, int) {}
+void PrintNothing(j_common_ptr) {}
+
+// Where decoded pixels go: the rows of a Format_RGB32 image of width x height.
+struct PixelSink {
+  uchar* bits;
+  qsizetype bytes_per_line;
+  JDIMENSION width;
+  JDIMENSION height;
+};
+
+// The decompressor and its error manager. They live in the caller's frame so that nothing
+// RunDecompressor changes between setjmp and longjmp is one of its own locals.
+struct Session {
+  jpeg_decompress_struct cinfo;
+  ErrorManager err;
+};
+
+// Reads the header of `data` into *width and *height and, when `sink` is given, decodes the
+// pixels into it at full scale as 24-bit colour with the accurate integer DCT and smooth
+// chroma upsampling. Throws EJPEG "JPEG error #N" with libjpeg's message code on a fatal error.
+// Between setjmp and the last libjpeg call no object with a destructor may exist here, as
+// longjmp would skip it.
+void RunDecompressor(Session* session, std::span<const std::uint8_t> data, int* width, int* height,
+                     const PixelSink* sink) {
+  jpeg_decompress_struct* const cinfo = &session->cinfo;
+  cinfo->err = jpeg_std_error(&session->err.pub);
+  session->err.pub.error_exit = JumpOut;
+  session->err.pub.emit_message = IgnoreMessage;
+  session->err.pub.output_message = PrintNothing;
+  if (setjmp(session->err.jump) != 0) {
+    const int code = session->err.pub.msg_code;
+    jpeg_destroy_decompress(cinfo);
+    throw EJPEG("JPEG error #" + std::to_string(code));
+  }
+  jpeg_create_decompress(cinfo);
+  jpeg_mem_src(cinfo, data.data(), static_cast<unsigned long>(data.size()));
+  jpeg_read_header(cinfo, TRUE);
+  *width = static_cast<int>(cinfo->image_width);
+  *height = static_cast<int>(cinfo->image_height);
+  if (sink != nullptr) {
+    cinfo->scale_num = 1;
+    cinfo->scale_denom = 1;
+    cinfo->dct_method = JDCT_ISLOW;
+    cinfo->do_fancy_upsampling = TRUE;
+    cinfo->out_color_space = JCS_RGB;
+    jpeg_start_decompress(cinfo);
+    // Freed with the decompressor, so a jump out of the loop leaks nothing.
+    JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                                 cinfo->output_width * 3, 1);
+    // The sink was sized from the same header, so the bounds below only guard the invariant.
+    const JDIMENSION columns = std::min(cinfo->output_width, sink->width);
+    while (cinfo->output_scanline < cinfo->output_height) {
+      const JDIMENSION y = cinfo->output_scanline;
+      jpeg_read_scanlines(cinfo, row, 1);
+      if (y >= sink->height) continue;
+      auto* out = reinterpret_cast<QRgb*>(sink->bits + y * sink->bytes_per_line);
+      const JSAMPLE* in = row[0];
+      for (JDIMENSION x = 0; x < columns; ++x, in += 3) out[x] = qRgb(in[0], in[1], in[2]);
+    }
+    jpeg_finish_decompress(cinfo);
+  }
+  jpeg_destroy_decompress(cinfo);
+}
+
+}  // namespace
+
+TJPEGImage::TJPEGImage() : image_(std::make_unique<QImage>()) {}
+
+TJPEGImage::~TJPEGImage() = default;
+
+int TJPEGImage::Width() const { return width_; }
+
+int TJPEGImage::Height() const { return height_; }
+
+void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> data) {
+  Session session{};
+  int width = 0;
+  int height = 0;
+  RunDecompressor(&session, data, &width, &height, nullptr);
+  data_.assign(data.begin(), data.end());
+  width_ = width;
+  height_ = height;
+  *image_ = QImage();
+  decode_pending_ = true;
+}
+
+const QImage& TJPEGImage::Image() {
+  if (!decode_pending_) return *image_;
+  // Whatever happens below, this load is not decoded again.
+  decode_pending_ = false;
+  QImage image(width_, height_, QImage::Format_RGB32);
+  if (image.isNull()) {
+    throw EOutOfResources("Not enough memory for a " + std::to_string(width_) + " x " +
+                          std::to_string(height_) + " picture");
+  }
+  const PixelSink sink{image.bits(), image.bytesPerLine(), static_cast<JDIMENSION>(width_),
+                       static_cast<JDIMENSION>(height_)};
+  Session session{};
+  int width = 0;
+  int height = 0;
+  RunDecompressor(&session, data_, &width, &height, &sink);
+  *image_ = std::move(image);
+  return *image_;
+}

@@ -1,0 +1,32 @@
+#include "platform/win_control.h"
+
+#include <QWidget>
+
+#include "platform/form.h"
+
+TWinControl::TWinControl(TComponent* owner, QWidget* handle)
+    : TControl(owner), handle_(handle) {
+  if (Parent() != nullptr) handle_->setParent(Parent()->Handle());
+  handle_->setFocusPolicy(Qt::StrongFocus);
+  // New controls go to the end of the Tab sequence, as they would when placed by hand.
+  if (Parent() != nullptr) SetTabOrder(static_cast<int>(Parent()->WinControls().size()) - 1);
+}
+
+TWinControl::~TWinControl() { delete handle_; }
+
+void TWinControl::SetTabOrder(int tab_order) {
+  tab_order_ = tab_order;
+  if (Parent() != nullptr) Parent()->TabOrderChanged();
+}
+
+bool TWinControl::CanFocus() const {
+  return Visible() && handle_->isEnabled() && handle_->focusPolicy() != Qt::NoFocus;
+}
+
+void TWinControl::SetFocus() { handle_->setFocus(Qt::OtherFocusReason); }
+
+void TWinControl::BoundsChanged(const TRect&) {
+  handle_->setGeometry(Left(), Top(), Width(), Height());
+}
+
+void TWinControl::VisibleChanged() { handle_->setVisible(Visible()); }

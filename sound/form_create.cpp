@@ -1,0 +1,9 @@
+// Opening the shot sound: "gunshot.wav" beside the executable, whatever the working directory.
+
+#include "platform/executable_path.h"
+#include "window/form1.h"
+
+void TForm1::FormCreate(TObject*) {
+  MediaPlayer1->SetFileName(ExtractFilePath(ExecutablePath()) + "gunshot.wav");
+  MediaPlayer1->Open();
+}

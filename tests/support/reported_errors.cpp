@@ -1,0 +1,25 @@
+#include "support/reported_errors.h"
+
+#include "platform/application.h"
+#include "platform/error_text.h"
+
+namespace {
+
+std::vector<std::string>& Recorded() {
+  static std::vector<std::string> texts;
+  return texts;
+}
+
+}  // namespace
+
+void RecordReportedErrors() {
+  Application->OnException = [](const std::exception& error) {
+    Recorded().push_back(ErrorBoxText(error.what()));
+  };
+}
+
+std::vector<std::string> TakeReportedErrors() {
+  std::vector<std::string> texts;
+  texts.swap(Recorded());
+  return texts;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/button.h"
+#include "platform/form.h"
+#include "platform/image.h"
+#include "platform/label.h"
+#include "platform/media_player.h"
+#include "platform/timer.h"
+#include "platform/track_bar.h"
+
+// The game's one window. Its components and their settings come from its stored description;
+// the handlers are the game's rules (game/) and the opening of the shot sound (sound/).
+class TForm1 : public TForm {
+ public:
+  explicit TForm1(TComponent* owner);
+
+  // Components, set when the description is read.
+  TImage* back = nullptr;
+  TImage* Image1 = nullptr;
+  TImage* Image2 = nullptr;
+  TImage* Image3 = nullptr;
+  TImage* Image4 = nullptr;
+  TImage* Image5 = nullptr;
+  TTimer* Timer1 = nullptr;
+  TButton* Button1 = nullptr;
+  TLabel* Label1 = nullptr;
+  TMediaPlayer* MediaPlayer1 = nullptr;
+  TLabel* Label2 = nullptr;
+  TTrackBar* TrackBar1 = nullptr;
+  TLabel* Label3 = nullptr;
+
+  // Handlers, bound by name from the description.
+  void Timer1Timer(TObject* Sender);
+  void FormCreate(TObject* Sender);
+  void Button1Click(TObject* Sender);
+  void Image2Click(TObject* Sender);
+  void Image1Click(TObject* Sender);
+  void Image4Click(TObject* Sender);
+  void Image3Click(TObject* Sender);
+  void Image5Click(TObject* Sender);
+  void TrackBar1Change(TObject* Sender);
+
+  const FormBindings& Bindings() const override;
+  std::string DescriptionResource() const override;
+};
+
+// The one main window, set as soon as it exists (before it is built).
+extern TForm1* Form1;

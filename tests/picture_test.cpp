@@ -6,7 +6,6 @@
 #include <QImage>
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <random>
 #include <string>

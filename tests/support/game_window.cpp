@@ -1,0 +1,59 @@
+#include "support/game_window.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <stdexcept>
+
+#include "game/game_rules.h"
+#include "platform/application.h"
+#include "platform/random.h"
+
+GameWindow::GameWindow() {
+  Score = 0;
+  Application->CreateForm(Form1);
+  Form1->Show();
+}
+
+GameWindow::~GameWindow() {
+  delete Form1;
+  SetRandomizeClock({});
+}
+
+TImage* GameWindow::Target(int slot) const {
+  TImage* const targets[] = {Form1->Image1, Form1->Image2, Form1->Image3, Form1->Image4,
+                             Form1->Image5};
+  return targets[slot];
+}
+
+bool GameWindow::TargetUp(int slot) const { return Target(slot)->Visible(); }
+
+void GameWindow::ClickAt(int x, int y) const {
+  QTest::mouseClick(Form1->Handle(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+}
+
+void GameWindow::ClickTarget(int slot) const {
+  const TImage* target = Target(slot);
+  ClickAt(target->Left() + target->Width() / 2, target->Top() + target->Height() / 2);
+}
+
+void GameWindow::PressStart() const {
+  QTest::mouseClick(Form1->Button1->Handle(), Qt::LeftButton);
+}
+
+void GameWindow::Tick() const { Form1->Timer1->OnTimer(Form1->Timer1); }
+
+void SetClockReading(std::uint32_t reading) {
+  SetRandomizeClock([reading] { return reading; });
+}
+
+std::uint32_t ClockReadingFor(int shown, int hidden) {
+  for (std::uint32_t reading = 0; reading < 100000; ++reading) {
+    SetClockReading(reading);
+    Randomize();
+    const int r = Random(5);
+    const int s = Random(5);
+    if (r == shown && s == hidden) return reading;
+  }
+  throw std::logic_error("no clock reading gives that pair of draws");
+}

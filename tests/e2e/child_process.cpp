@@ -58,6 +58,7 @@ using Clock = std::chrono::steady_clock;
   args.push_back(nullptr);
   execvp(args[0], args.data());
   fail(errno);
+  _exit(127);
 }
 
 // Forks and execs; returns the pid once the exec has succeeded, throws when it has not.

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -95,10 +96,11 @@ int PureRedPixels(const QImage& shown, const QRect& area) {
   return red;
 }
 
-// The first box whose pixels show something other than the background (a target), or -1.
-int TargetUp(const QImage& shown, const QImage& background) {
+// The first box whose pixels show something other than the background, or -1. A target
+// covers about 40% of its box with pixels unlike the background; an empty box none.
+int TargetUp(const QImage& shown, const QImage& background, const QRect& except = {}) {
   for (int slot = 0; slot < 5; ++slot) {
-    if (ShareUnlikeBackground(shown, background, kTargets[slot]) > 0.15) return slot;
+    if (ShareUnlikeBackground(shown, background, kTargets[slot], except) > 0.2) return slot;
   }
   return -1;
 }
@@ -237,11 +239,11 @@ TEST_F(GameOnXServer, StartThenHitATargetScoresAndClosingEndsTheGame) {
   })) << "the window did not show the background picture within 10 s";
   EXPECT_GT(ShareUnlikeBackground(before, background_, kTitle), 0.05) << "no title before Start";
   EXPECT_EQ(PureRedPixels(before, kScore), 0) << "the score is not empty before the first hit";
-  ASSERT_EQ(TargetUp(before, background_), -1) << "a target is up before Start";
+  ASSERT_EQ(TargetUp(before, background_, kTitle), -1) << "a target is up before Start";
   ASSERT_EQ(GameWindows().size(), 1u) << "an error box came up at start";
 
   // Start: the title goes (its part outside the first box, where targets may already show).
-  ClickAt(kStartButton);
+  ASSERT_NO_FATAL_FAILURE(ClickAt(kStartButton));
   const auto started = Clock::now();
   const QRect title_outside_box(kTitle.left(), kTitle.top(), kTargets[0].left() - kTitle.left(),
                                 kTitle.height());
@@ -276,7 +278,7 @@ TEST_F(GameOnXServer, StartThenHitATargetScoresAndClosingEndsTheGame) {
       screenshot_saved = true;
       std::cout << "[e2e] screenshot saved to " << path << "\n";
     }
-    ClickAt(kTargets[slot].center());
+    ASSERT_NO_FATAL_FAILURE(ClickAt(kTargets[slot].center()));
     ++clicks;
     scored = PollUntil(seconds(3), [&] {
       return PureRedPixels(GrabWindow(), kScore) > 0 || !game_->Running();

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -134,8 +135,14 @@ void TForm::PlaceOnScreen() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
   const QRect desktop = screen->availableGeometry();
-  window_->move(desktop.x() + (desktop.width() - client_width_) / 2,
-                desktop.y() + (desktop.height() - client_height_) / 2);
+  // The whole window, frame included, goes to the middle. The platform knows the frame once
+  // the native window exists; where it cannot tell yet, the client area is centred.
+  window_->winId();
+  const QMargins frame = window_->windowHandle()->frameMargins();
+  const int outer_width = client_width_ + frame.left() + frame.right();
+  const int outer_height = client_height_ + frame.top() + frame.bottom();
+  window_->move(desktop.x() + (desktop.width() - outer_width) / 2,
+                desktop.y() + (desktop.height() - outer_height) / 2);
 }
 
 void TForm::Show() {

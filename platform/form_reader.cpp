@@ -55,9 +55,13 @@ class DescriptionReader {
     }
   }
 
-  void Finish() {
+  // Checks that the text held the form and closed every object it opened.
+  void CheckComplete() const {
     if (!root_read_) throw EReadError("no object");
     if (!open_objects_.empty()) throw EReadError("missing \"end\"");
+  }
+
+  void Finish() {
     for (TComponent* component : form_.Components()) component->Loaded();
     form_.Loaded();
   }
@@ -110,6 +114,8 @@ void ReadFormDescription(TForm& form, const std::string& text, const std::string
       if (line.empty() || line.rfind("//", 0) == 0) continue;
       reader.ReadLine(line);
     }
+    // A missing "end" shows at the last line; what the components do once loaded has no line.
+    reader.CheckComplete();
     number = 0;
     reader.Finish();
   } catch (const std::exception& error) {

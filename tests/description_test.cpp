@@ -1,0 +1,428 @@
+// The window description: the built-in one gives the game's window with every component and
+// setting; a broken one is refused with an EReadError naming the source and the line at fault.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QFont>
+#include <QFontInfo>
+#include <QImage>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/exceptions.h"
+#include "platform/form_reader.h"
+#include "platform/jpeg_image.h"
+#include "support/game_window.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+template <class T>
+bool Is(const TObject* object) {
+  return dynamic_cast<const T*>(object) != nullptr;
+}
+
+// One component of the built-in window, in creation order. A width of 0 marks an auto-sized
+// label, whose size follows its text; a left of -1 a component without a place.
+struct ComponentCase {
+  const char* name;
+  const char* class_name;
+  bool (*is_class)(const TObject*);
+  std::function<TComponent*(const TForm1&)> field;
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+TEST(BuiltInDescription, GivesEveryComponentInOrderWithItsClassFieldAndPlace) {
+  const ComponentCase cases[] = {
+      {"back", "TImage", Is<TImage>, [](const TForm1& f) { return f.back; }, 0, 0, 353, 289},
+      {"Image1", "TImage", Is<TImage>, [](const TForm1& f) { return f.Image1; }, 168, 104, 41, 57},
+      {"Image2", "TImage", Is<TImage>, [](const TForm1& f) { return f.Image2; }, 280, 24, 41, 57},
+      {"Image3", "TImage", Is<TImage>, [](const TForm1& f) { return f.Image3; }, 304, 176, 41, 57},
+      {"Image4", "TImage", Is<TImage>, [](const TForm1& f) { return f.Image4; }, 40, 72, 41, 57},
+      {"Image5", "TImage", Is<TImage>, [](const TForm1& f) { return f.Image5; }, 8, 184, 41, 57},
+      {"Label1", "TLabel", Is<TLabel>, [](const TForm1& f) { return f.Label1; }, 328, 264, 0, 0},
+      {"Label2", "TLabel", Is<TLabel>, [](const TForm1& f) { return f.Label2; }, 88, 128, 0, 0},
+      {"Label3", "TLabel", Is<TLabel>, [](const TForm1& f) { return f.Label3; }, 0, 312, 0, 0},
+      {"Button1", "TButton", Is<TButton>, [](const TForm1& f) { return f.Button1; }, 0, 288, 75,
+       25},
+      {"MediaPlayer1", "TMediaPlayer", Is<TMediaPlayer>,
+       [](const TForm1& f) { return f.MediaPlayer1; }, 360, 88, 29, 30},
+      {"TrackBar1", "TTrackBar", Is<TTrackBar>, [](const TForm1& f) { return f.TrackBar1; }, 80,
+       288, 270, 41},
+      {"Timer1", "TTimer", Is<TTimer>, [](const TForm1& f) { return f.Timer1; }, -1, -1, 0, 0},
+  };
+  GameWindow game;
+  const std::vector<TComponent*>& components = game.form().Components();
+  ASSERT_EQ(components.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const ComponentCase& c = cases[i];
+    SCOPED_TRACE(c.name);
+    TComponent* component = components[i];
+    EXPECT_EQ(component->Name(), c.name);
+    EXPECT_TRUE(c.is_class(component)) << "not a " << c.class_name;
+    EXPECT_EQ(c.field(game.form()), component);
+    EXPECT_EQ(component->Owner(), &game.form());
+    EXPECT_FALSE(component->Loading());
+    auto* control = dynamic_cast<TControl*>(component);
+    if (c.left < 0) {
+      EXPECT_EQ(control, nullptr);
+      continue;
+    }
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->Parent(), &game.form());
+    EXPECT_EQ(control->Left(), c.left);
+    EXPECT_EQ(control->Top(), c.top);
+    if (c.width == 0) {
+      EXPECT_GT(control->Width(), 0);
+      EXPECT_GT(control->Height(), 0);
+    } else {
+      EXPECT_EQ(control->Width(), c.width);
+      EXPECT_EQ(control->Height(), c.height);
+    }
+  }
+}
+
+TEST(BuiltInDescription, WindowSettings) {
+  GameWindow game;
+  const TForm1& form = game.form();
+  EXPECT_EQ(form.Name(), "Form1");
+  EXPECT_EQ(form.Caption(), "Marrowtide");
+  EXPECT_EQ(form.ClientWidth(), 352);
+  EXPECT_EQ(form.ClientHeight(), 325);
+  EXPECT_EQ(form.BorderStyle(), TFormBorderStyle::bsSingle);
+  EXPECT_TRUE(form.BorderIcons().system_menu);
+  EXPECT_TRUE(form.BorderIcons().minimize);
+  EXPECT_FALSE(form.BorderIcons().maximize);
+  EXPECT_EQ(form.Position(), TPosition::poDesktopCenter);
+  EXPECT_EQ(form.Color(), clBtnFace);
+  EXPECT_EQ(form.Font().name, "MS Sans Serif");
+  EXPECT_EQ(form.Font().height, -11);
+  EXPECT_FALSE(form.Font().bold);
+  EXPECT_EQ(form.Font().color, clWindowText);
+  EXPECT_TRUE(form.OnCreate);
+}
+
+TEST(BuiltInDescription, WindowFontIsElevenPixelMsSansSerifOrAStandIn) {
+  GameWindow game;
+  const QFont font = game.form().Handle()->font();
+  EXPECT_EQ(font.family(), "MS Sans Serif");
+  EXPECT_EQ(font.pixelSize(), 11);
+  // What is drawn with: the face itself where installed, else one of its substitutes.
+  const QFontInfo drawn(font);
+  QStringList acceptable = QFont::substitutes("MS Sans Serif");
+  ASSERT_FALSE(acceptable.isEmpty());
+  acceptable << "MS Sans Serif";
+  EXPECT_TRUE(acceptable.contains(drawn.family(), Qt::CaseInsensitive))
+      << drawn.family().toStdString();
+  EXPECT_EQ(drawn.pixelSize(), 11);
+}
+
+TEST(BuiltInDescription, BackgroundIsTheJpegPictureAtFullSize) {
+  GameWindow game;
+  const TImage* back = game.form().back;
+  ASSERT_TRUE(Is<TJPEGImage>(back->Picture()));
+  EXPECT_EQ(back->Picture()->Width(), 352);
+  EXPECT_EQ(back->Picture()->Height(), 288);
+  EXPECT_TRUE(back->Visible());
+  EXPECT_FALSE(back->Transparent());
+  EXPECT_FALSE(back->OnClick);
+}
+
+TEST(BuiltInDescription, TargetsAreHiddenProportionalTransparentBitmapsWithClickHandlers) {
+  GameWindow game;
+  for (int slot = 0; slot < 5; ++slot) {
+    SCOPED_TRACE(slot);
+    const TImage* target = game.Target(slot);
+    ASSERT_TRUE(Is<TBitmap>(target->Picture()));
+    EXPECT_EQ(target->Picture()->Width(), 152);
+    EXPECT_EQ(target->Picture()->Height(), 219);
+    EXPECT_TRUE(target->Proportional());
+    EXPECT_TRUE(target->Transparent());
+    EXPECT_FALSE(target->Visible());
+    EXPECT_TRUE(target->OnClick);
+  }
+}
+
+struct LabelCase {
+  const char* name;
+  std::function<const TLabel*(const TForm1&)> label;
+  const char* caption;
+  bool parent_font;
+  int font_height;
+  bool bold;
+  TColor font_color;
+  bool transparent;
+};
+
+TEST(BuiltInDescription, LabelsHaveTheirCaptionsFontsAndFills) {
+  const LabelCase cases[] = {
+      {"score", [](const TForm1& f) { return f.Label1; }, "", false, -19, true, clRed, true},
+      {"title", [](const TForm1& f) { return f.Label2; }, "Marrowtide", false, -32, false, clRed,
+       true},
+      {"speed caption", [](const TForm1& f) { return f.Label3; }, "Скорость -->", true, -11, false,
+       clWindowText, false},
+  };
+  for (const LabelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameWindow game;
+    const TLabel* label = c.label(game.form());
+    EXPECT_EQ(label->Caption(), c.caption);
+    EXPECT_TRUE(label->AutoSize());
+    EXPECT_TRUE(label->Visible());
+    EXPECT_EQ(label->ParentFont(), c.parent_font);
+    EXPECT_EQ(label->Font().name, "MS Sans Serif");
+    EXPECT_EQ(label->Font().height, c.font_height);
+    EXPECT_EQ(label->Font().bold, c.bold);
+    EXPECT_FALSE(label->Font().italic);
+    EXPECT_EQ(label->Font().color, c.font_color);
+    EXPECT_EQ(label->Transparent(), c.transparent);
+    // An opaque label fills with the window's colour.
+    EXPECT_EQ(label->Color(), clBtnFace);
+    EXPECT_FALSE(label->OnClick);
+  }
+}
+
+TEST(BuiltInDescription, ButtonPlayerSliderAndTimerSettings) {
+  GameWindow game;
+  const TForm1& form = game.form();
+
+  EXPECT_EQ(form.Button1->Caption(), "Старт");
+  EXPECT_EQ(form.Button1->TabOrder(), 0);
+  EXPECT_TRUE(form.Button1->Visible());
+  EXPECT_TRUE(form.Button1->OnClick);
+
+  EXPECT_FALSE(form.MediaPlayer1->Visible());
+  EXPECT_FALSE(form.MediaPlayer1->Handle()->isVisible());
+  EXPECT_EQ(form.MediaPlayer1->TabOrder(), 1);
+  EXPECT_FALSE(form.MediaPlayer1->AutoOpen());
+  EXPECT_TRUE(form.MediaPlayer1->AutoRewind());
+  EXPECT_FALSE(form.MediaPlayer1->Shareable());
+
+  const TTrackBar* slider = form.TrackBar1;
+  EXPECT_EQ(slider->Min(), 500);
+  EXPECT_EQ(slider->Max(), 1000);
+  EXPECT_EQ(slider->Position(), 1000);
+  EXPECT_EQ(slider->Frequency(), 1);
+  EXPECT_EQ(slider->TabOrder(), 2);
+  EXPECT_TRUE(slider->OnChange);
+  auto* qt_slider = dynamic_cast<QSlider*>(slider->Handle());
+  ASSERT_NE(qt_slider, nullptr);
+  EXPECT_EQ(qt_slider->orientation(), Qt::Horizontal);
+  EXPECT_EQ(qt_slider->tickPosition(), QSlider::TicksBelow);
+  EXPECT_EQ(qt_slider->value(), 1000);
+
+  EXPECT_FALSE(form.Timer1->Enabled());
+  EXPECT_EQ(form.Timer1->Interval(), 1000u);
+  EXPECT_TRUE(form.Timer1->OnTimer);
+}
+
+TEST(BuiltInDescription, WindowedControlsAreInTabOrder) {
+  GameWindow game;
+  const std::vector<TWinControl*> order = game.form().WinControls();
+  const std::vector<TWinControl*> expected = {game.form().Button1, game.form().MediaPlayer1,
+                                              game.form().TrackBar1};
+  EXPECT_EQ(order, expected);
+}
+
+// A form of its own for descriptions written in the test: one field and one handler.
+class TTestForm : public TForm {
+ public:
+  using TForm::TForm;
+
+  TImage* Shown = nullptr;
+  int clicks = 0;
+  void Clicked(TObject*) { ++clicks; }
+
+  const FormBindings& Bindings() const override {
+    static const FormBindings kBindings{"TTestForm",
+                                        {BindField("Shown", &TTestForm::Shown)},
+                                        {BindHandler("Clicked", &TTestForm::Clicked)}};
+    return kBindings;
+  }
+};
+
+// A 3 x 2 picture file, as a bitmap.
+Bytes SmallBitmap() {
+  QImage image(3, 2, QImage::Format_RGB32);
+  image.fill(qRgb(10, 20, 30));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, "BMP"));
+  return {bytes.begin(), bytes.end()};
+}
+
+// Picture files by name; asking for any other name fails as a missing file does.
+PictureLoader PicturesOf(std::map<std::string, Bytes> files) {
+  return [files = std::move(files)](const std::string& name) {
+    auto it = files.find(name);
+    if (it == files.end()) throw std::runtime_error("no file " + name);
+    return it->second;
+  };
+}
+
+PictureLoader TestPictures() {
+  return PicturesOf({{"small.bmp", SmallBitmap()},
+                     {"junk.bmp", {'B', 'M', 1, 2, 3}},
+                     {"junk.jpg", {0xFF, 0xD8, 0xFF, 0xD9}}});
+}
+
+constexpr const char* kWellFormed = R"(// a test window
+object Test: TTestForm
+  Caption = 'It''s a test'
+  ClientWidth = 40
+
+  object Shown: TImage
+    Left = 3
+    Top = 4
+    Width = 5
+    Height = 6
+    Picture.Data = TBitmap 'small.bmp'
+    OnClick = Clicked
+  end
+  object Title: TLabel
+    Caption = 'x'
+    Font.Style = [fsBold]
+  end
+end
+)";
+
+TEST(ReadDescription, WellFormedTestDescriptionBuildsItsForm) {
+  TTestForm form(nullptr);
+  ReadFormDescription(form, kWellFormed, "test.txt", TestPictures());
+  EXPECT_EQ(form.Name(), "Test");
+  EXPECT_EQ(form.Caption(), "It's a test");
+  EXPECT_EQ(form.ClientWidth(), 40);
+  ASSERT_EQ(form.Components().size(), 2u);
+  ASSERT_NE(form.Shown, nullptr);
+  EXPECT_EQ(form.Components()[0], form.Shown);
+  EXPECT_EQ(form.Shown->BoundsRect().left, 3);
+  EXPECT_EQ(form.Shown->Height(), 6);
+  ASSERT_NE(form.Shown->Picture(), nullptr);
+  EXPECT_EQ(form.Shown->Picture()->Width(), 3);
+  form.Shown->Click();
+  EXPECT_EQ(form.clicks, 1);
+  auto* title = dynamic_cast<TLabel*>(form.Components()[1]);
+  ASSERT_NE(title, nullptr);
+  EXPECT_TRUE(title->Font().bold);
+  EXPECT_FALSE(form.Loading());
+  EXPECT_FALSE(title->Loading());
+}
+
+struct MalformedCase {
+  const char* name;
+  std::string text;
+  int line;
+  const char* key_word;  // a word the message must hold
+};
+
+// kWellFormed with line `line` (counted from 1) replaced by `replacement`, which may be empty
+// to drop the line or hold several lines.
+std::string WithLine(int line, const std::string& replacement) {
+  std::string text = kWellFormed;
+  std::size_t start = 0;
+  for (int i = 1; i < line; ++i) start = text.find('\n', start) + 1;
+  const std::size_t end = text.find('\n', start);
+  return text.replace(start, end - start + 1, replacement.empty() ? "" : replacement + "\n");
+}
+
+TEST(ReadDescription, MalformedDescriptionNamesTheSourceAndLine) {
+  // Lines of kWellFormed: 1 comment, 2 root, 3 Caption, 4 ClientWidth, 5 blank, 6 object Shown,
+  // 7 Left, 11 Picture.Data, 12 OnClick, 13 its end, 14 object Title, 16 Font.Style, 17 its end,
+  // 18 the form's end.
+  ASSERT_EQ(WithLine(7, "    Left = 3"), kWellFormed);
+  const MalformedCase cases[] = {
+      {"unknown class", WithLine(14, "  object Title: TWidget"), 14, "TWidget"},
+      {"unknown property", WithLine(7, "    Colour = clRed"), 7, "Colour"},
+      {"property of another class", WithLine(7, "    Caption = 'x'"), 7, "Caption"},
+      {"unknown form property", WithLine(4, "  Width2 = 40"), 4, "Width2"},
+      {"unknown handler", WithLine(12, "    OnClick = Nowhere"), 12, "Nowhere"},
+      {"unknown graphic kind", WithLine(11, "    Picture.Data = TGIFImage 'small.bmp'"), 11,
+       "TGIFImage"},
+      {"picture without a kind", WithLine(11, "    Picture.Data = 'small.bmp'"), 11, "graphic"},
+      {"string for a number", WithLine(7, "    Left = 'x'"), 7, "number"},
+      {"number for a string", WithLine(3, "  Caption = 12"), 3, "string"},
+      {"neither True nor False", WithLine(7, "    Visible = Maybe"), 7, "True or False"},
+      {"unknown colour", WithLine(4, "  Color = clPurple"), 4, "clPurple"},
+      {"unknown font style", WithLine(16, "    Font.Style = [fsHeavy]"), 16, "fsHeavy"},
+      {"number out of range", WithLine(7, "    Left = 99999999999"), 7, "range"},
+      {"unterminated string", WithLine(3, "  Caption = 'open"), 3, "unterminated"},
+      {"text after the value", WithLine(7, "    Left = 3 4"), 7, "after the value"},
+      {"missing picture", WithLine(11, "    Picture.Data = TBitmap 'missing.bmp'"), 11,
+       "missing.bmp"},
+      {"damaged bitmap", WithLine(11, "    Picture.Data = TBitmap 'junk.bmp'"), 11,
+       "Bitmap image is not valid"},
+      {"unreadable jpeg header", WithLine(11, "    Picture.Data = TJPEGImage 'junk.jpg'"), 11,
+       "JPEG error #"},
+      {"field of another class", WithLine(6, "  object Shown: TLabel"), 6, "Shown"},
+      {"object without a class", WithLine(6, "  object Shown"), 6, "object"},
+      {"neither setting nor object", WithLine(7, "    Left 3"), 7, "Property = Value"},
+      {"wrong root class", WithLine(2, "object Form1: TForm1"), 2, "TForm1"},
+      {"end of the form missing", WithLine(18, ""), 17, "missing \"end\""},
+      {"end of a component missing", WithLine(17, ""), 17, "missing \"end\""},
+      {"end too many", WithLine(18, "end\nend"), 19, "without an object"},
+      {"component inside a component", WithLine(13, "  object Inner: TLabel\n  end\n  end"), 13,
+       "directly"},
+      {"windows line ends", "object Test: TTestForm\r\n  Left = 'x'\r\nend\r\n", 2, "number"},
+  };
+  for (const MalformedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTestForm form(nullptr);
+    try {
+      ReadFormDescription(form, c.text, "test.txt", TestPictures());
+      ADD_FAILURE() << "read without an error";
+    } catch (const EReadError& error) {
+      const std::string message = error.what();
+      const std::string where = "test.txt line " + std::to_string(c.line) + ": ";
+      EXPECT_EQ(message.rfind(where, 0), 0u) << message;
+      EXPECT_NE(message.find(c.key_word), std::string::npos) << message;
+    }
+  }
+}
+
+// A form read from a description file on disk, with pictures looked up beside it, as the
+// built-in window is read from its resource.
+class TFileForm : public TTestForm {
+ public:
+  explicit TFileForm(std::string path) : TTestForm(nullptr), path_(std::move(path)) {}
+  std::string DescriptionResource() const override { return path_; }
+
+ private:
+  std::string path_;
+};
+
+TEST(ReadDescription, PictureMissingBesideTheDescriptionNamesTheFileAndLine) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = folder.filePath("form.txt");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(WithLine(11, "    Picture.Data = TBitmap 'gone.bmp'").c_str());
+  file.close();
+  TFileForm form(path.toStdString());
+  try {
+    form.Build();
+    ADD_FAILURE() << "built without an error";
+  } catch (const EReadError& error) {
+    const std::string message = error.what();
+    EXPECT_EQ(message.rfind(path.toStdString() + " line 11: ", 0), 0u) << message;
+    EXPECT_NE(message.find(folder.filePath("gone.bmp").toStdString()), std::string::npos)
+        << message;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,663 @@
+// The game's window as the player sees and uses it: its frame, what it draws, where clicks
+// go, and the keyboard.
+
+#include <gtest/gtest.h>
+#include <jerror.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPalette>
+#include <QPixmap>
+#include <QRegion>
+#include <QScreen>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QWidget>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "game/game_rules.h"
+#include "platform/bitmap.h"
+#include "platform/form_reader.h"
+#include "platform/jpeg_image.h"
+#include "support/game_window.h"
+#include "support/reported_errors.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr QRgb kPureRed = qRgb(255, 0, 0);
+
+Bytes ResourceBytes(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("no resource");
+  const QByteArray bytes = file.readAll();
+  return {bytes.begin(), bytes.end()};
+}
+
+// The background as the JPEG decoder of the component layer decodes it.
+const QImage& Background() {
+  static const QImage image = [] {
+    TJPEGImage jpeg;
+    jpeg.LoadFromBytes(ResourceBytes(":/window/background.jpg"));
+    return jpeg.Image();
+  }();
+  return image;
+}
+
+// The target picture, unscaled.
+const QImage& TargetPicture() {
+  static const QImage image = [] {
+    TBitmap bitmap;
+    bitmap.LoadFromBytes(ResourceBytes(":/window/target.bmp"));
+    return bitmap.Image();
+  }();
+  return image;
+}
+
+QRgb Opaque(QRgb pixel) { return pixel | 0xFF000000u; }
+
+// What the window shows now, one image pixel per window pixel.
+QImage Grab(const TForm& form) {
+  const QPixmap pixmap = form.Handle()->grab();
+  EXPECT_EQ(pixmap.devicePixelRatio(), 1.0);
+  return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QRgb ButtonColour() { return Opaque(QApplication::palette().color(QPalette::Button).rgb()); }
+
+QRect ToQRect(const TRect& r) { return QRect(r.left, r.top, r.width, r.height); }
+
+// Whether the target picture leaves the point (x, y) of a target's 39 x 57 drawing undrawn.
+bool TargetTransparentAt(int x, int y) {
+  const QImage& picture = TargetPicture();
+  const QRgb key = Opaque(picture.pixel(0, picture.height() - 1));
+  return Opaque(picture.pixel(x * 152 / 39, y * 219 / 57)) == key;
+}
+
+// What a shown target's box should show: the picture mapped nearest-neighbour into 39 x 57 at
+// the top-left, the background where the picture has its key colour and in the two columns
+// to the right of the picture.
+QImage ExpectedTargetBox(const TRect& box) {
+  const QImage& picture = TargetPicture();
+  QImage expected(box.width, box.height, QImage::Format_RGB32);
+  for (int y = 0; y < box.height; ++y) {
+    for (int x = 0; x < box.width; ++x) {
+      const QRgb under = Opaque(Background().pixel(box.left + x, box.top + y));
+      const bool drawn = x < 39 && !TargetTransparentAt(x, y);
+      expected.setPixel(x, y, drawn ? Opaque(picture.pixel(x * 152 / 39, y * 219 / 57)) : under);
+    }
+  }
+  return expected;
+}
+
+// Expects `got` to show `expected` with its top-left at `at`, pixel for pixel.
+void ExpectShows(const QImage& got, QPoint at, const QImage& expected) {
+  int wrong = 0;
+  std::string first;
+  for (int y = 0; y < expected.height(); ++y) {
+    for (int x = 0; x < expected.width(); ++x) {
+      const QRgb g = Opaque(got.pixel(at.x() + x, at.y() + y));
+      const QRgb e = Opaque(expected.pixel(x, y));
+      if (g == e) continue;
+      if (wrong++ == 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "(%d, %d) is %08x, expected %08x", at.x() + x, at.y() + y,
+                      g, e);
+        first = text;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "first wrong pixel " << first;
+}
+
+int CountPixels(const QImage& image, const QRect& area, QRgb colour) {
+  int count = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) count += Opaque(image.pixel(x, y)) == colour;
+  }
+  return count;
+}
+
+// ---- The frame ----
+
+TEST(Frame, WindowKeepsItsClientSizeAndCannotBeResized) {
+  GameWindow game;
+  QWidget* window = game.form().Handle();
+  EXPECT_EQ(window->size(), QSize(352, 325));
+  EXPECT_EQ(window->minimumSize(), QSize(352, 325));
+  EXPECT_EQ(window->maximumSize(), QSize(352, 325));
+  window->resize(500, 400);
+  EXPECT_EQ(window->size(), QSize(352, 325));
+}
+
+TEST(Frame, TitleBarShowsTheCaptionWithSystemMenuAndMinimizeButNoMaximize) {
+  GameWindow game;
+  QWidget* window = game.form().Handle();
+  EXPECT_EQ(window->windowTitle(), "Marrowtide");
+  const Qt::WindowFlags flags = window->windowFlags();
+  EXPECT_TRUE(flags & Qt::Window);
+  EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+  EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+}
+
+TEST(Frame, WindowIsCentredOnTheScreenWhenShown) {
+  GameWindow game;
+  ASSERT_TRUE(game.form().Showing());
+  const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect window = game.form().Handle()->frameGeometry();
+  EXPECT_NEAR(window.x() + window.width() / 2.0, desktop.x() + desktop.width() / 2.0, 1.0);
+  EXPECT_NEAR(window.y() + window.height() / 2.0, desktop.y() + desktop.height() / 2.0, 1.0);
+}
+
+// ---- What the window draws ----
+
+TEST(Drawing, BackgroundIsDrawnPixelForPixelAtTheTopLeft) {
+  GameWindow game;
+  ASSERT_EQ(Background().size(), QSize(352, 288));
+  // The title lies over the background before Start.
+  game.form().Label2->SetVisible(false);
+  const QImage shown = Grab(game.form());
+  ASSERT_EQ(shown.size(), QSize(352, 325));
+  ExpectShows(shown, {0, 0}, Background());
+}
+
+TEST(Drawing, AreaOutsideThePicturesAndControlsHasTheButtonColour) {
+  GameWindow game;
+  const QImage shown = Grab(game.form());
+  // Between the Start button and the slider, from the row just below the background picture
+  // (its box is a pixel taller than the picture), and right of the slider.
+  for (const QRect& gap : {QRect(75, 288, 5, 24), QRect(350, 289, 2, 36)}) {
+    EXPECT_EQ(CountPixels(shown, gap, ButtonColour()), gap.width() * gap.height())
+        << gap.x() << ", " << gap.y();
+  }
+}
+
+TEST(Drawing, OpaqueLabelFillsItsBoxWithTheWindowColour) {
+  GameWindow game;
+  TLabel* label = game.form().Label3;
+  // Over the background, so the fill has something to hide.
+  label->SetBounds(100, 20, label->Width(), label->Height());
+  const QRect box = ToQRect(label->BoundsRect());
+  ASSERT_LT(CountPixels(Background(), box, ButtonColour()), box.width() * box.height() / 20);
+  const QImage shown = Grab(game.form());
+  // Letters cover less than half of the box; the rest is the fill.
+  EXPECT_GT(CountPixels(shown, box, ButtonColour()), box.width() * box.height() / 2);
+}
+
+TEST(Drawing, ShownTargetIsItsPictureScaledWithItsKeyColourAndStripShowingTheBackground) {
+  // The composite must have both drawn and see-through pixels, or the check proves little.
+  int see_through = 0;
+  for (int y = 0; y < 57; ++y) {
+    for (int x = 0; x < 39; ++x) see_through += TargetTransparentAt(x, y);
+  }
+  ASSERT_GT(see_through, 100);
+  ASSERT_LT(see_through, 39 * 57 - 100);
+  for (int slot = 0; slot < 5; ++slot) {
+    SCOPED_TRACE(slot);
+    GameWindow game;
+    game.form().Label2->SetVisible(false);
+    TImage* target = game.Target(slot);
+    target->SetVisible(true);
+    const QImage shown = Grab(game.form());
+    ExpectShows(shown, {target->Left(), target->Top()}, ExpectedTargetBox(target->BoundsRect()));
+  }
+}
+
+// Records the area of every paint the window gets.
+class PaintRecorder : public QObject {
+ public:
+  explicit PaintRecorder(QWidget* window) : window_(window) { window_->installEventFilter(this); }
+  ~PaintRecorder() override { window_->removeEventFilter(this); }
+  QRegion painted;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Paint) {
+      painted += static_cast<QPaintEvent*>(event)->region();
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+};
+
+TEST(Drawing, ShowingOrHidingATargetRepaintsOnlyItsBox) {
+  GameWindow game;
+  QWidget* window = game.form().Handle();
+  // The first paint of the whole window goes by first.
+  PaintRecorder recorder(window);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.painted.isEmpty(); }, 3000));
+  QCoreApplication::processEvents();
+  TImage* target = game.Target(2);
+  const QRegion box(ToQRect(target->BoundsRect()));
+  for (bool visible : {true, false}) {
+    SCOPED_TRACE(visible);
+    recorder.painted = QRegion();
+    target->SetVisible(visible);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.painted.isEmpty(); }, 3000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.painted, box)
+        << "painted " << recorder.painted.boundingRect().x() << ", "
+        << recorder.painted.boundingRect().y() << " " << recorder.painted.boundingRect().width()
+        << " x " << recorder.painted.boundingRect().height();
+  }
+}
+
+TEST(Drawing, TitleIsPureRedBeforeStartAndGoesAtStart) {
+  GameWindow game;
+  const QRect title = ToQRect(game.form().Label2->BoundsRect());
+  EXPECT_GT(CountPixels(Grab(game.form()), title, kPureRed), 20);
+  game.PressStart();
+  const QImage shown = Grab(game.form());
+  ExpectShows(shown, title.topLeft(), Background().copy(title));
+}
+
+TEST(Drawing, ScoreIsPureRedAfterAHit) {
+  GameWindow game;
+  game.PressStart();
+  const QRect before = ToQRect(game.form().Label1->BoundsRect());
+  EXPECT_EQ(CountPixels(Grab(game.form()), before, kPureRed),
+            CountPixels(Background(), before, kPureRed));
+  ClockReadingFor(0, 1);
+  game.Tick();
+  game.ClickTarget(0);
+  ASSERT_EQ(game.form().Label1->Caption(), "1");
+  const QRect score = ToQRect(game.form().Label1->BoundsRect());
+  EXPECT_GT(CountPixels(Grab(game.form()), score, kPureRed),
+            CountPixels(Background(), score, kPureRed) + 10);
+}
+
+TEST(Drawing, TitleIsDrawnOverTheTargetBeneathIt) {
+  GameWindow game;
+  const TRect target_box = game.form().Image1->BoundsRect();
+  const QRect overlap = ToQRect(game.form().Label2->BoundsRect()) & ToQRect(target_box);
+  ASSERT_FALSE(overlap.isEmpty());
+  const QImage title_only = Grab(game.form());
+  game.form().Image1->SetVisible(true);
+  const QImage both = Grab(game.form());
+  const QImage target = ExpectedTargetBox(target_box);
+  int ink_over_target = 0;
+  int target_beside_ink = 0;
+  for (int y = overlap.top(); y <= overlap.bottom(); ++y) {
+    for (int x = overlap.left(); x <= overlap.right(); ++x) {
+      const QRgb alone = Opaque(title_only.pixel(x, y));
+      const QRgb beneath = Opaque(target.pixel(x - target_box.left, y - target_box.top));
+      const QRgb got = Opaque(both.pixel(x, y));
+      if (alone == kPureRed) {
+        EXPECT_EQ(got, kPureRed) << x << ", " << y;
+        ink_over_target += beneath != kPureRed;
+      } else if (alone == Opaque(Background().pixel(x, y))) {
+        // No ink here: the target shows (a faint letter edge may tint it a little).
+        EXPECT_LE(std::abs(qRed(got) - qRed(beneath)), 8) << x << ", " << y;
+        EXPECT_LE(std::abs(qGreen(got) - qGreen(beneath)), 8) << x << ", " << y;
+        EXPECT_LE(std::abs(qBlue(got) - qBlue(beneath)), 8) << x << ", " << y;
+        target_beside_ink += beneath != alone;
+      }
+    }
+  }
+  EXPECT_GT(ink_over_target, 10);
+  EXPECT_GT(target_beside_ink, 10);
+}
+
+// ---- Where clicks go ----
+
+// The first point of a target's drawing, scanning from the centre row down, that is
+// see-through (or drawn).
+QPoint TargetPoint(bool see_through) {
+  for (int y = 28; y < 57; ++y) {
+    for (int x = 0; x < 39; ++x) {
+      if (TargetTransparentAt(x, y) == see_through) return {x, y};
+    }
+  }
+  throw std::logic_error("no such point");
+}
+
+struct ClickCase {
+  const char* name;
+  QPoint at;  // from the box's top-left
+  bool hit;
+};
+
+TEST(Clicks, TargetTakesClicksAnywhereInItsBoxAndNowhereElse) {
+  const ClickCase cases[] = {
+      {"see-through pixel", TargetPoint(true), true},
+      {"drawn pixel", TargetPoint(false), true},
+      {"strip, first column", {39, 30}, true},
+      {"strip, last column", {40, 30}, true},
+      {"top-left corner", {0, 0}, true},
+      {"bottom-right corner", {40, 56}, true},
+      {"left of the box", {-1, 30}, false},
+      {"right of the box", {41, 30}, false},
+      {"above the box", {20, -1}, false},
+      {"below the box", {20, 57}, false},
+  };
+  for (const ClickCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameWindow game;
+    TImage* target = game.Target(2);
+    target->SetVisible(true);
+    game.ClickAt(target->Left() + c.at.x(), target->Top() + c.at.y());
+    EXPECT_EQ(Score, c.hit ? 1 : 0);
+    EXPECT_EQ(target->Visible(), !c.hit);
+    EXPECT_EQ(game.form().Label1->Caption(), c.hit ? "1" : "");
+  }
+  EXPECT_TRUE(TakeReportedErrors().empty());
+}
+
+TEST(Clicks, TitleOverTheFirstTargetTakesItsClicksUntilHidden) {
+  GameWindow game;
+  TImage* target = game.form().Image1;
+  const QRect overlap = ToQRect(game.form().Label2->BoundsRect()) & ToQRect(target->BoundsRect());
+  ASSERT_FALSE(overlap.isEmpty());
+  target->SetVisible(true);
+  // The title was created later, so it lies on top; it has no handler.
+  game.ClickAt(overlap.center().x(), overlap.center().y());
+  EXPECT_EQ(Score, 0);
+  EXPECT_TRUE(target->Visible());
+  // A hidden title takes no clicks: the same point now hits the target.
+  game.form().Label2->SetVisible(false);
+  game.ClickAt(overlap.center().x(), overlap.center().y());
+  EXPECT_EQ(Score, 1);
+  EXPECT_FALSE(target->Visible());
+}
+
+// ---- The keyboard ----
+
+TEST(Keyboard, StartButtonHasTheFocusWhenTheWindowOpens) {
+  GameWindow game;
+  EXPECT_EQ(game.form().Handle()->focusWidget(), game.form().Button1->Handle());
+}
+
+TEST(Keyboard, TabGoesBetweenStartAndTheSliderOnly) {
+  GameWindow game;
+  QWidget* window = game.form().Handle();
+  QWidget* start = game.form().Button1->Handle();
+  QWidget* slider = game.form().TrackBar1->Handle();
+  EXPECT_FALSE(game.form().MediaPlayer1->CanFocus());
+  const struct {
+    Qt::Key key;
+    QWidget* focused;
+  } steps[] = {{Qt::Key_Tab, slider},
+               {Qt::Key_Tab, start},
+               {Qt::Key_Tab, slider},
+               {Qt::Key_Backtab, start},
+               {Qt::Key_Backtab, slider}};
+  int step = 0;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(step++);
+    QTest::keyClick(window->focusWidget(), s.key);
+    EXPECT_EQ(window->focusWidget(), s.focused);
+  }
+}
+
+TEST(Keyboard, SliderKeysMoveByOneByTwoAndToTheEnds) {
+  const struct {
+    Qt::Key key;
+    int position;
+  } cases[] = {{Qt::Key_Left, 749},     {Qt::Key_Right, 751}, {Qt::Key_PageUp, 752},
+               {Qt::Key_PageDown, 748}, {Qt::Key_Home, 500},  {Qt::Key_End, 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    GameWindow game;
+    TTrackBar* slider = game.form().TrackBar1;
+    slider->SetPosition(750);
+    QTest::keyClick(game.form().Handle()->focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(game.form().Handle()->focusWidget(), slider->Handle());
+    QTest::keyClick(slider->Handle(), c.key);
+    EXPECT_EQ(slider->Position(), c.position);
+    EXPECT_EQ(game.form().Timer1->Interval(), static_cast<unsigned>(c.position));
+  }
+}
+
+// The style's layout of a slider's channel and thumb.
+QStyleOptionSlider SliderOptions(const QSlider& slider) {
+  QStyleOptionSlider options;
+  options.initFrom(&slider);
+  options.subControls = QStyle::SC_All;
+  options.orientation = slider.orientation();
+  if (slider.orientation() == Qt::Horizontal) options.state |= QStyle::State_Horizontal;
+  options.minimum = slider.minimum();
+  options.maximum = slider.maximum();
+  options.sliderPosition = slider.sliderPosition();
+  options.sliderValue = slider.value();
+  options.singleStep = slider.singleStep();
+  options.pageStep = slider.pageStep();
+  options.tickPosition = slider.tickPosition();
+  options.tickInterval = slider.tickInterval();
+  options.upsideDown = slider.invertedAppearance();
+  return options;
+}
+
+TEST(Keyboard, ClickInTheChannelBesideTheThumbMovesByTwoTowardsIt) {
+  const struct {
+    const char* name;
+    bool right_of_thumb;
+    int position;
+  } cases[] = {{"left of the thumb", false, 748}, {"right of the thumb", true, 752}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameWindow game;
+    TTrackBar* track_bar = game.form().TrackBar1;
+    track_bar->SetPosition(750);
+    auto* slider = static_cast<QSlider*>(track_bar->Handle());
+    const QStyleOptionSlider options = SliderOptions(*slider);
+    const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &options,
+                                                         QStyle::SC_SliderGroove, slider);
+    const QRect thumb = slider->style()->subControlRect(QStyle::CC_Slider, &options,
+                                                        QStyle::SC_SliderHandle, slider);
+    EXPECT_EQ(thumb.width(), 20);
+    // Near the far end of the channel: a jump to the click would go much further.
+    const QPoint at(c.right_of_thumb ? groove.right() - 2 : groove.left() + 2, groove.center().y());
+    ASSERT_FALSE(thumb.contains(at));
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(track_bar->Position(), c.position);
+    EXPECT_EQ(game.form().Timer1->Interval(), static_cast<unsigned>(c.position));
+  }
+}
+
+// ---- The score label ----
+
+TEST(ScoreLabel, GrowsToTheRightWithEachDigit) {
+  GameWindow game;
+  TLabel* score = game.form().Label1;
+  int width = score->Width();
+  const int height = score->Height();
+  for (const char* caption : {"1", "12", "123", "1234"}) {
+    SCOPED_TRACE(caption);
+    score->SetCaption(caption);
+    EXPECT_EQ(score->Left(), 328);
+    EXPECT_EQ(score->Top(), 264);
+    EXPECT_GT(score->Width(), width);
+    EXPECT_EQ(score->Height(), height);
+    width = score->Width();
+  }
+}
+
+TEST(ScoreLabel, LongScoreIsCutAtTheWindowEdgeOnOneLine) {
+  GameWindow game;
+  game.form().Label2->SetVisible(false);
+  TLabel* score = game.form().Label1;
+  const int height = score->Height();
+  score->SetCaption("123456789");
+  ASSERT_GT(score->Left() + score->Width(), 352);
+  EXPECT_EQ(score->Height(), height);
+  const QImage shown = Grab(game.form());
+  ASSERT_EQ(shown.width(), 352);
+  // Over the background only the label's one line changed, and it runs to the edge.
+  const QRect line(328, 264, 352 - 328, height);
+  int changed_at_edge = 0;
+  for (int y = 0; y < 288; ++y) {
+    for (int x = 0; x < 352; ++x) {
+      if (Opaque(shown.pixel(x, y)) == Opaque(Background().pixel(x, y))) continue;
+      EXPECT_TRUE(line.contains(x, y)) << "drawn at " << x << ", " << y;
+      changed_at_edge += x >= 346;
+    }
+  }
+  EXPECT_GT(changed_at_edge, 0);
+  EXPECT_GT(CountPixels(shown, QRect(340, 264, 12, height), kPureRed), 0);
+}
+
+// ---- Pictures of forms written in the test ----
+
+// A form of its own for descriptions written here.
+class TPictureForm : public TForm {
+ public:
+  using TForm::TForm;
+  const FormBindings& Bindings() const override {
+    static const FormBindings kBindings{"TPictureForm", {}, {}};
+    return kBindings;
+  }
+};
+
+Bytes BitmapFile(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, "BMP"));
+  return {bytes.begin(), bytes.end()};
+}
+
+PictureLoader PicturesOf(std::map<std::string, Bytes> files) {
+  return [files = std::move(files)](const std::string& name) {
+    auto it = files.find(name);
+    if (it == files.end()) throw std::runtime_error("no file " + name);
+    return it->second;
+  };
+}
+
+QRgb UnderColour(int x, int y) { return qRgb(x * 10, y * 20, 100); }
+
+TEST(PictureForm, BitmapKeyColourIsItsUnscaledBottomLeftPixelWhateverTheColour) {
+  const QRgb B = qRgb(0, 0, 255);  // the bottom-left colour
+  const QRgb W = qRgb(255, 255, 255);
+  const QRgb R = qRgb(200, 0, 0);
+  const QRgb G = qRgb(0, 160, 0);
+  const QRgb rows[4][4] = {{B, W, R, B}, {G, W, G, R}, {R, W, B, W}, {B, R, W, G}};
+  QImage picture(4, 4, QImage::Format_RGB32);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) picture.setPixel(x, y, rows[y][x]);
+  }
+  QImage under(24, 10, QImage::Format_RGB32);
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 24; ++x) under.setPixel(x, y, UnderColour(x, y));
+  }
+  const char* description = R"(object Test: TPictureForm
+  BorderStyle = bsSingle
+  ClientWidth = 24
+  ClientHeight = 10
+  object Under: TImage
+    Width = 24
+    Height = 10
+    Picture.Data = TBitmap 'under.bmp'
+  end
+  object Natural: TImage
+    Left = 2
+    Top = 2
+    Width = 4
+    Height = 4
+    Picture.Data = TBitmap 'picture.bmp'
+    Transparent = True
+  end
+  object Halved: TImage
+    Left = 10
+    Top = 2
+    Width = 2
+    Height = 2
+    Picture.Data = TBitmap 'picture.bmp'
+    Proportional = True
+    Transparent = True
+  end
+  object Solid: TImage
+    Left = 16
+    Top = 2
+    Width = 4
+    Height = 4
+    Picture.Data = TBitmap 'picture.bmp'
+  end
+end
+)";
+  TPictureForm form(nullptr);
+  ReadFormDescription(
+      form, description, "test.txt",
+      PicturesOf({{"under.bmp", BitmapFile(under)}, {"picture.bmp", BitmapFile(picture)}}));
+  form.Show();
+  const QImage shown = Grab(form);
+  ASSERT_EQ(shown.size(), QSize(24, 10));
+
+  QImage natural(4, 4, QImage::Format_RGB32);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x)
+      natural.setPixel(x, y, rows[y][x] == B ? UnderColour(2 + x, 2 + y) : rows[y][x]);
+  }
+  ExpectShows(shown, {2, 2}, natural);
+  // Halved takes source pixels (0, 0), (2, 0), (0, 2), (2, 2). Its own bottom-left is red, but
+  // the key stays the picture's blue.
+  QImage halved(2, 2, QImage::Format_RGB32);
+  halved.setPixel(0, 0, UnderColour(10, 2));
+  halved.setPixel(1, 0, R);
+  halved.setPixel(0, 1, R);
+  halved.setPixel(1, 1, UnderColour(11, 3));
+  ExpectShows(shown, {10, 2}, halved);
+  ExpectShows(shown, {16, 2}, picture);
+}
+
+// The background with its frame header naming a quantization table it never defines: the
+// header reads, the pixels cannot be decoded.
+Bytes UndecodableBackground() {
+  Bytes bytes = ResourceBytes(":/window/background.jpg");
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+      // Marker, length (2), precision (1), height (2), width (2), count (1), then per
+      // component: id, sampling, table.
+      bytes[i + 2 + 2 + 1 + 2 + 2 + 1 + 2] = 3;
+      return bytes;
+    }
+  }
+  throw std::logic_error("no baseline frame header");
+}
+
+TEST(PictureForm, UndecodableBackgroundIsReportedOnceNotOnEveryRepaint) {
+  TakeReportedErrors();
+  const char* description = R"(object Test: TPictureForm
+  ClientWidth = 352
+  ClientHeight = 288
+  object back: TImage
+    Width = 353
+    Height = 289
+    Picture.Data = TJPEGImage 'background.jpg'
+  end
+end
+)";
+  TPictureForm form(nullptr);
+  ReadFormDescription(form, description, "test.txt",
+                      PicturesOf({{"background.jpg", UndecodableBackground()}}));
+  form.Show();
+  QImage shown;
+  for (int paint = 0; paint < 3; ++paint) {
+    shown = Grab(form);
+    form.Handle()->repaint();
+    QCoreApplication::processEvents();
+  }
+  const std::vector<std::string> expected = {"JPEG error #" + std::to_string(JERR_NO_QUANT_TABLE) +
+                                             "."};
+  EXPECT_EQ(TakeReportedErrors(), expected);
+  // Where the picture would be, the window shows its own colour.
+  EXPECT_EQ(Opaque(shown.pixel(100, 100)), ButtonColour());
+}
+
+}  // namespace

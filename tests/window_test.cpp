@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPalette>
@@ -152,6 +153,22 @@ TEST(Frame, TitleBarShowsTheCaptionWithSystemMenuAndMinimizeButNoMaximize) {
   EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
   EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+}
+
+TEST(Frame, WindowCarriesTheProgramsSixteenColourIcon) {
+  GameWindow game;
+  const QIcon icon = game.form().Handle()->windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  const QImage picture = icon.pixmap(32, 32).toImage();
+  EXPECT_EQ(picture.size(), QSize(32, 32));
+  QFile file(":/window/icon.png");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QImage stored = QImage::fromData(file.readAll());
+  EXPECT_EQ(stored.size(), QSize(32, 32));
+  EXPECT_LE(stored.colorCount(), 16);
+  EXPECT_GT(stored.colorCount(), 0);
+  EXPECT_EQ(picture.convertToFormat(QImage::Format_ARGB32),
+            stored.convertToFormat(QImage::Format_ARGB32));
 }
 
 TEST(Frame, WindowIsCentredOnTheScreenWhenShown) {

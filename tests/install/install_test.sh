@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The installed tree: `cmake --install` with prefix /usr into a scratch DESTDIR gives exactly the
+# files in installed_files.txt, a relative link in bin/, a desktop entry and metainfo that
+# the desktop's own validators accept, and the icon at every size. Then the installed game,
+# started through the link from another working directory on a private X server, opens its
+# sound: the first window it shows is the game's own, not the error box, which it shows first
+# when the sound beside it is missing (checked too, so the test tells the two apart).
+#
+#   install_test.sh <build dir> <source dir>
+set -euo pipefail
+build="$1"
+source="$2"
+
+fail() {
+  echo "install_test: $*" >&2
+  exit 1
+}
+
+scratch="$(mktemp -d)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+root="$scratch/root"
+DESTDIR="$root" cmake --install "$build" --prefix /usr >"$scratch/install.log" ||
+  fail "cmake --install failed: $(cat "$scratch/install.log")"
+
+# Exactly the expected files, nothing more.
+diff -u "$source/tests/install/installed_files.txt" \
+  <(cd "$root" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort) ||
+  fail "the installed files differ from installed_files.txt"
+
+link="$root/usr/bin/marrowtide"
+[[ -L "$link" ]] || fail "bin/marrowtide is not a link"
+[[ "$(readlink "$link")" == ../lib/marrowtide/marrowtide ]] ||
+  fail "bin/marrowtide points to $(readlink "$link"), not ../lib/marrowtide/marrowtide"
+[[ -x "$link" && -f "$root/usr/lib/marrowtide/marrowtide" ]] || fail "the link leads to no program"
+cmp -s "$source/assets/gunshot.wav" "$root/usr/lib/marrowtide/gunshot.wav" ||
+  fail "lib/marrowtide/gunshot.wav is not assets/gunshot.wav"
+
+desktop="$root/usr/share/applications/marrowtide.desktop"
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
+for line in Exec=marrowtide Icon=marrowtide Name=Marrowtide Terminal=false \
+  'Categories=Game;ActionGame;'; do
+  grep -qxF "$line" "$desktop" || fail "the desktop entry lacks the line $line"
+done
+for key in 'Name\[ru\]' Comment 'Comment\[ru\]'; do
+  grep -qE "^$key=." "$desktop" || fail "the desktop entry has no $key"
+done
+
+metainfo="$root/usr/share/metainfo/marrowtide.metainfo.xml"
+appstreamcli validate --no-net "$metainfo" >"$scratch/appstream.log" 2>&1 ||
+  fail "appstreamcli rejects the metainfo: $(cat "$scratch/appstream.log")"
+grep -qF '<launchable type="desktop-id">marrowtide.desktop</launchable>' "$metainfo" ||
+  fail "the metainfo does not launch marrowtide.desktop"
+
+# A PNG's width and height are the big-endian words at bytes 16 and 20.
+png_size() {
+  local b
+  read -r -a b < <(od -An -tu1 -j16 -N8 "$1")
+  local width=$(((b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3]))
+  local height=$(((b[4] << 24) | (b[5] << 16) | (b[6] << 8) | b[7]))
+  echo "${width}x${height}"
+}
+for size in 32x32 128x128 256x256; do
+  icon="$root/usr/share/icons/hicolor/$size/apps/marrowtide.png"
+  [[ "$(png_size "$icon")" == "$size" ]] || fail "the $size icon is $(png_size "$icon")"
+done
+cmp -s "$source/assets/icon.png" "$root/usr/share/icons/hicolor/32x32/apps/marrowtide.png" ||
+  fail "the 32x32 icon is not assets/icon.png"
+
+# A private X server on a display number of its own choosing.
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do
+  [[ -s "$scratch/display" ]] && break
+  kill -0 "${pids[0]}" 2>/dev/null || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
+  sleep 0.1
+done
+[[ -s "$scratch/display" ]] || fail "Xvfb did not come up"
+export DISPLAY=":$(head -n1 "$scratch/display")"
+
+# Starts the installed game through the link from an unrelated folder and sets `size` to the
+# size of the first window of the game that comes up.
+mkdir "$scratch/elsewhere"
+first_window_size() {
+  (cd "$scratch/elsewhere" &&
+    exec env QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy "$link" 2>>"$scratch/game.log") &
+  local game=$!
+  pids+=("$game")
+  local window=""
+  for _ in $(seq 200); do
+    window="$(xdotool search --onlyvisible --classname marrowtide 2>/dev/null | head -n1)" || true
+    [[ -n "$window" ]] && break
+    kill -0 "$game" 2>/dev/null ||
+      fail "the game ended before it showed a window: $(cat "$scratch/game.log")"
+    sleep 0.1
+  done
+  [[ -n "$window" ]] || fail "the game showed no window"
+  local WIDTH="" HEIGHT=""
+  eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=[0-9]+$')"
+  kill -0 "$game" 2>/dev/null || fail "the game ended: $(cat "$scratch/game.log")"
+  kill "$game"
+  wait "$game" 2>/dev/null || true
+  size="${WIDTH}x${HEIGHT}"
+}
+
+first_window_size
+[[ "$size" == 352x325 ]] ||
+  fail "the first window is $size, not the 352x325 game window: $(cat "$scratch/game.log")"
+
+# Without its sound the game's first window is the error box.
+rm "$root/usr/lib/marrowtide/gunshot.wav"
+first_window_size
+[[ "$size" != 352x325 ]] || fail "without its sound the game showed its own window first"
+
+echo "install_test: passed"

@@ -1,5 +1,7 @@
 // Marrowtide: a shooting gallery in one window.
 
+#include <exception>
+
 #include "platform/application.h"
 #include "window/form1.h"
 
@@ -7,7 +9,14 @@ int main(int, char* argv[]) {
   TApplication application(argv[0]);
   Application->Initialize();
   Application->SetTitle("Marrowtide");
-  Application->CreateForm(Form1);
+  try {
+    Application->CreateForm(Form1);
+  } catch (const std::exception& error) {
+    // A window description that cannot be read leaves no window to play in: say why and stop,
+    // rather than abort.
+    Application->HandleException(error);
+    return 1;
+  }
   Application->Run();
   return 0;
 }

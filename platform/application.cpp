@@ -16,6 +16,8 @@ TApplication::TApplication(const char* program) : TComponent(nullptr) {
   argv_[0] = const_cast<char*>(program);
   argv_[1] = nullptr;
   qt_ = std::make_unique<QApplication>(argc_, argv_);
+  // The desktop entry's name: the Wayland app id, by which docks match the window to its entry.
+  QGuiApplication::setDesktopFileName("marrowtide");
   Application = this;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/component_properties.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "platform/jpeg_image.h"
 #include "platform/label.h"
 #include "platform/media_player.h"
+#include "platform/qt_convert.h"
 #include "platform/timer.h"
 #include "platform/track_bar.h"
 
@@ -66,7 +69,11 @@ std::unique_ptr<TGraphic> PictureValue(const DescriptionValue& value,
     throw EReadError("unknown graphic kind " + value.text);
   }
   const std::vector<std::uint8_t> bytes = context.pictures(value.file);
-  graphic->LoadFromBytes(bytes);
+  try {
+    graphic->LoadFromBytes(bytes);
+  } catch (const std::exception& error) {
+    throw EDamagedPicture(value.file, error.what());
+  }
   return graphic;
 }
 
@@ -125,7 +132,12 @@ bool ApplyFormProperty(TForm& form, const std::string& name, const DescriptionVa
                                                {"poScreenCenter", TPosition::poScreenCenter},
                                                {"poDesktopCenter", TPosition::poDesktopCenter}}));
   } else if (name == "Icon") {
-    form.SetIcon(context.pictures(value.AsString()));
+    const std::vector<std::uint8_t> bytes = context.pictures(value.AsString());
+    try {
+      form.SetIcon(bytes);
+    } catch (const std::exception& error) {
+      throw EDamagedPicture(value.text, error.what());
+    }
   } else if (name == "PixelsPerInch" || name == "TextHeight") {
     // The layout is in pixels at 96 per inch with 13-pixel text; Qt scales for the screen.
     value.AsInt();
@@ -151,6 +163,9 @@ bool ApplyControlProperty(TControl& control, const std::string& name,
     control.SetVisible(value.AsBool());
   } else if (name == "TabOrder" && dynamic_cast<TWinControl*>(&control) != nullptr) {
     static_cast<TWinControl&>(control).SetTabOrder(value.AsInt());
+  } else if (name == "AccessibleName" && dynamic_cast<TWinControl*>(&control) != nullptr) {
+    // What a screen reader calls a control that shows no text of its own, such as the slider.
+    static_cast<TWinControl&>(control).Handle()->setAccessibleName(ToQString(value.AsString()));
   } else if (name == "OnClick" && dynamic_cast<TMediaPlayer*>(&control) == nullptr &&
              dynamic_cast<TTrackBar*>(&control) == nullptr) {
     control.OnClick = HandlerValue(value, context);

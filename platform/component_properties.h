@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "platform/description_value.h"
+#include "platform/exceptions.h"
 #include "platform/form_reader.h"
 
 class TComponent;
@@ -18,7 +20,17 @@ struct PropertyContext {
   const PictureLoader& pictures;
 };
 
+// A picture file that was found but whose data cannot be read as its graphic kind; the text
+// is the graphic's own error. The setting is then not applied.
+class EDamagedPicture : public EReadError {
+ public:
+  EDamagedPicture(std::string file_name, const std::string& message)
+      : EReadError(message), file(std::move(file_name)) {}
+  std::string file;
+};
+
 // Applies one stored setting to `component` (or to the form itself). Throws EReadError for a
-// property the component's class does not have or a value it cannot take.
+// property the component's class does not have or a value it cannot take, EDamagedPicture for
+// a damaged picture.
 void ApplyProperty(TComponent& component, const std::string& name, const DescriptionValue& value,
                    const PropertyContext& context);

@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/application.h"
 #include "platform/exceptions.h"
@@ -22,8 +23,10 @@
 namespace {
 
 bool Meets(const TRect& a, const TRect& b) {
-  return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
-         b.top < a.top + a.height;
+  // In 64 bits, as a control's edges may lie anywhere an int reaches.
+  const auto end = [](int start, int size) { return std::int64_t{start} + size; };
+  return a.left < end(b.left, b.width) && b.left < end(a.left, a.width) &&
+         a.top < end(b.top, b.height) && b.top < end(a.top, a.height);
 }
 
 std::vector<std::uint8_t> ReadResource(const QString& path) {
@@ -60,10 +63,21 @@ void TForm::Build() {
   const QString resource = ToQString(DescriptionResource());
   const std::vector<std::uint8_t> text = ReadResource(resource);
   const QString folder = QFileInfo(resource).path() + '/';
-  ReadFormDescription(*this, std::string(text.begin(), text.end()), resource.toStdString(),
-                      [&folder](const std::string& name) {
-                        return ReadResource(folder + ToQString(name));
-                      });
+  // The window can do without a picture: a damaged one is left out and reported once the form
+  // is read, once however many components show it.
+  std::vector<std::string> damaged_files;
+  std::vector<std::string> reports;
+  ReadFormDescription(
+      *this, std::string(text.begin(), text.end()), resource.toStdString(),
+      [&folder](const std::string& name) { return ReadResource(folder + ToQString(name)); },
+      [&](const std::string& file, const std::string& message) {
+        if (std::find(damaged_files.begin(), damaged_files.end(), file) != damaged_files.end()) {
+          return;
+        }
+        damaged_files.push_back(file);
+        reports.push_back(message);
+      });
+  for (const std::string& message : reports) Application->HandleException(EReadError(message));
   Application->Dispatch(OnCreate, this);
 }
 
@@ -199,7 +213,7 @@ void TForm::PaintControls(QPainter& painter, const TRect& area) {
     }
     const TRect& bounds = control->BoundsRect();
     painter.save();
-    painter.setClipRect(QRect(bounds.left, bounds.top, bounds.width, bounds.height));
+    painter.setClipRect(ToQRect(bounds));
     painter.translate(bounds.left, bounds.top);
     try {
       control->Paint(painter);
@@ -212,7 +226,7 @@ void TForm::PaintControls(QPainter& painter, const TRect& area) {
 }
 
 void TForm::InvalidateRect(const TRect& rect) {
-  window_->update(rect.left, rect.top, rect.width, rect.height);
+  window_->update(ToQRect(rect));
 }
 
 void TForm::TabOrderChanged() {

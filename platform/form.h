@@ -43,7 +43,9 @@ class TForm : public TComponent {
   // The Qt resource path of the stored description; pictures are looked up beside it.
   virtual std::string DescriptionResource() const;
   // Reads the stored description, creating and binding every component, then raises
-  // OnCreate. An error in OnCreate is reported and does not stop the build.
+  // OnCreate. An error in OnCreate is reported and does not stop the build; nor does a damaged
+  // picture, which is left out and reported (once per file) before OnCreate. Any other error
+  // of the description is raised as EReadError.
   void Build();
 
   const std::string& Caption() const { return caption_; }

@@ -102,7 +102,8 @@ class DescriptionReader {
 }  // namespace
 
 void ReadFormDescription(TForm& form, const std::string& text, const std::string& source,
-                         const PictureLoader& pictures) {
+                         const PictureLoader& pictures,
+                         const DamagedPictureHandler& on_damaged_picture) {
   DescriptionReader reader(form, pictures);
   std::istringstream lines(text);
   std::string raw;
@@ -112,7 +113,13 @@ void ReadFormDescription(TForm& form, const std::string& text, const std::string
       ++number;
       const std::string line = Trim(raw);
       if (line.empty() || line.rfind("//", 0) == 0) continue;
-      reader.ReadLine(line);
+      try {
+        reader.ReadLine(line);
+      } catch (const EDamagedPicture& error) {
+        if (!on_damaged_picture) throw;
+        on_damaged_picture(error.file, source + " line " + std::to_string(number) + ": " +
+                                           error.what());
+      }
     }
     // A missing "end" shows at the last line; what the components do once loaded has no line.
     reader.CheckComplete();

@@ -12,6 +12,11 @@
 
 namespace {
 
+// The most pixel memory a picture may take, as Qt's own image reader allows by default. A
+// damaged header can claim up to 65500 x 65500 pixels (16 GB) in a few bytes, and libjpeg
+// would then decode all of them from nothing; no picture the game shows comes near this.
+constexpr std::int64_t kMaxPictureBytes = std::int64_t{256} << 20;
+
 // libjpeg's error manager with the place to jump back to on a fatal error.
 struct ErrorManager {
   jpeg_error_mgr pub;
@@ -116,7 +121,8 @@ const QImage& TJPEGImage::Image() {
   if (!decode_pending_) return *image_;
   // Whatever happens below, this load is not decoded again.
   decode_pending_ = false;
-  QImage image(width_, height_, QImage::Format_RGB32);
+  const bool too_large = std::int64_t{width_} * height_ * 4 > kMaxPictureBytes;
+  QImage image = too_large ? QImage() : QImage(width_, height_, QImage::Format_RGB32);
   if (image.isNull()) {
     throw EOutOfResources("Not enough memory for a " + std::to_string(width_) + " x " +
                           std::to_string(height_) + " picture");

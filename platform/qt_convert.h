@@ -5,17 +5,25 @@
 
 #include <QColor>
 #include <QFont>
+#include <QRect>
 #include <QString>
 
 #include <string>
 
 #include "platform/color.h"
 #include "platform/font.h"
+#include "platform/rect.h"
 
 inline QString ToQString(const std::string& text) { return QString::fromUtf8(text); }
 
 // Resolves a fixed or system colour to what the desktop shows now.
 QColor ToQColor(TColor color);
 
-// The Qt font for a stored font: family substitution and the pixel-height convention.
+// The Qt font for a stored font: family substitution and the pixel-height convention. A height
+// beyond what an int holds once converted is taken as the largest int.
 QFont ToQFont(const TFont& font);
+
+// A rectangle in Qt's terms. Qt keeps the right and bottom edges as ints, which a rectangle
+// reaching past the int range would overflow, so edges are kept within 2^30 pixels of the
+// origin, far beyond any screen. A rectangle with no width or height stays empty.
+QRect ToQRect(const TRect& rect);

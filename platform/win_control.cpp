@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "platform/form.h"
+#include "platform/qt_convert.h"
 
 TWinControl::TWinControl(TComponent* owner, QWidget* handle)
     : TControl(owner), handle_(handle) {
@@ -26,7 +27,7 @@ bool TWinControl::CanFocus() const {
 void TWinControl::SetFocus() { handle_->setFocus(Qt::OtherFocusReason); }
 
 void TWinControl::BoundsChanged(const TRect&) {
-  handle_->setGeometry(Left(), Top(), Width(), Height());
+  handle_->setGeometry(ToQRect(BoundsRect()));
 }
 
 void TWinControl::VisibleChanged() { handle_->setVisible(Visible()); }

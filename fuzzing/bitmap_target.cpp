@@ -1,0 +1,37 @@
+// Fuzz target: the bitmap reader. Any bytes either load, giving a picture whose every pixel can
+// be read, or are refused with EInvalidGraphic; anything else is a failure.
+
+#include <QImage>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/bitmap.h"
+#include "platform/exceptions.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  TBitmap bitmap;
+  try {
+    bitmap.LoadFromBytes({data, size});
+  } catch (const EInvalidGraphic&) {
+    if (!bitmap.Image().isNull()) std::abort();  // a failed first load keeps the null picture
+    return 0;
+  }
+  const QImage& image = bitmap.Image();
+  if (image.isNull() || image.format() != QImage::Format_RGB32 ||
+      image.width() != bitmap.Width() || image.height() != bitmap.Height()) {
+    std::abort();
+  }
+  // Reads every pixel, so one left unwritten or out of bounds shows under the sanitizers.
+  std::uint32_t sum = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) sum += row[x];
+  }
+  volatile std::uint32_t keep = sum;
+  (void)keep;
+  return 0;
+}

@@ -1,0 +1,91 @@
+// The sound device as a player's machine may have it: none at all, or one that stops working
+// after it opened. Either way the game goes on; only a missing device costs the hits.
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/game_rules.h"
+#include "platform/error_text.h"
+#include "support/game_window.h"
+#include "support/reported_errors.h"
+
+namespace {
+
+constexpr int kTimeoutMs = 10000;
+
+class SoundDevice : public testing::Test {
+ protected:
+  void TearDown() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("SDL_DISKAUDIOFILE");
+  }
+};
+
+// Like a missing sound file: one error at start, one per hit, and no hit counts.
+TEST_F(SoundDevice, NoDeviceAtAllGivesOneErrorAtStartAndOnePerHit) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  GameWindow game;
+  const std::vector<std::string> at_start = TakeReportedErrors();
+  ASSERT_EQ(at_start.size(), 1u);
+  EXPECT_NE(at_start[0].find("no-such-driver"), std::string::npos) << at_start[0];
+  EXPECT_EQ(at_start[0].back(), '.') << at_start[0];
+  EXPECT_FALSE(game.form().MediaPlayer1->IsOpen());
+  EXPECT_TRUE(game.form().Showing());
+
+  game.PressStart();
+  EXPECT_TRUE(game.form().Timer1->Enabled());
+  ClockReadingFor(4, 0);
+  game.Tick();
+  for (int click = 1; click <= 3; ++click) {
+    game.ClickTarget(4);
+    EXPECT_EQ(TakeReportedErrors(), std::vector<std::string>{"No MCI device open."});
+    EXPECT_TRUE(game.TargetUp(4));
+  }
+  EXPECT_EQ(Score, 0);
+  EXPECT_EQ(game.form().Label1->Caption(), "");
+}
+
+// The disk driver drops its device when it cannot write the output: a device that opened and
+// then went away. Hits before and after count; the play error is kept, not reported.
+TEST_F(SoundDevice, DeviceThatStopsAfterOpeningLosesNoHits) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
+  GameWindow game;
+  ASSERT_TRUE(TakeReportedErrors().empty());
+  TMediaPlayer& player = *game.form().MediaPlayer1;
+  ASSERT_TRUE(player.IsOpen());
+  game.PressStart();
+
+  int hits = 0;
+  const auto hit = [&game, &hits] {
+    const int slot = hits % 5;
+    ClockReadingFor(slot, (slot + 1) % 5);
+    game.Tick();
+    game.ClickTarget(slot);
+    ++hits;
+    EXPECT_FALSE(game.TargetUp(slot));
+    EXPECT_EQ(game.form().Label1->Caption(), std::to_string(hits));
+  };
+  // Hits go on while the device runs, until one finds it stopped.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        hit();
+        return player.Error() != 0;
+      },
+      kTimeoutMs));
+  for (int more = 0; more < 5; ++more) {
+    hit();
+    EXPECT_NE(player.Error(), 0);
+  }
+  EXPECT_FALSE(player.ErrorMessage().empty());
+  EXPECT_EQ(ErrorBoxText(player.ErrorMessage()).back(), '.');
+  EXPECT_EQ(Score, hits);
+  EXPECT_TRUE(TakeReportedErrors().empty());
+}
+
+}  // namespace

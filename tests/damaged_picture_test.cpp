@@ -24,19 +24,13 @@
 #include "game/game_rules.h"
 #include "platform/application.h"
 #include "platform/random.h"
+#include "support/built_in_pictures.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes ResourceBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("no resource");
-  const QByteArray bytes = file.readAll();
-  return {bytes.begin(), bytes.end()};
-}
 
 void WriteFile(const QString& path, const Bytes& bytes) {
   QFile file(path);

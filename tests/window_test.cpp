@@ -32,6 +32,7 @@
 #include "platform/bitmap.h"
 #include "platform/form_reader.h"
 #include "platform/jpeg_image.h"
+#include "support/built_in_pictures.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
 
@@ -41,34 +42,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr QRgb kPureRed = qRgb(255, 0, 0);
 
-Bytes ResourceBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("no resource");
-  const QByteArray bytes = file.readAll();
-  return {bytes.begin(), bytes.end()};
-}
-
-// The background as the JPEG decoder of the component layer decodes it.
-const QImage& Background() {
-  static const QImage image = [] {
-    TJPEGImage jpeg;
-    jpeg.LoadFromBytes(ResourceBytes(":/window/background.jpg"));
-    return jpeg.Image();
-  }();
-  return image;
-}
-
-// The target picture, unscaled.
-const QImage& TargetPicture() {
-  static const QImage image = [] {
-    TBitmap bitmap;
-    bitmap.LoadFromBytes(ResourceBytes(":/window/target.bmp"));
-    return bitmap.Image();
-  }();
-  return image;
-}
-
-QRgb Opaque(QRgb pixel) { return pixel | 0xFF000000u; }
 
 // What the window shows now, one image pixel per window pixel.
 QImage Grab(const TForm& form) {

@@ -4,19 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
 #include <cstdint>
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "game/game_rules.h"
-#include "platform/bitmap.h"
-#include "platform/jpeg_image.h"
+#include "support/built_in_pictures.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
 
@@ -24,32 +21,6 @@ namespace {
 
 constexpr int kScale = 2;
 
-std::vector<std::uint8_t> ResourceBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("no resource");
-  const QByteArray bytes = file.readAll();
-  return {bytes.begin(), bytes.end()};
-}
-
-const QImage& Background() {
-  static const QImage image = [] {
-    TJPEGImage jpeg;
-    jpeg.LoadFromBytes(ResourceBytes(":/window/background.jpg"));
-    return jpeg.Image();
-  }();
-  return image;
-}
-
-const QImage& TargetPicture() {
-  static const QImage image = [] {
-    TBitmap bitmap;
-    bitmap.LoadFromBytes(ResourceBytes(":/window/target.bmp"));
-    return bitmap.Image();
-  }();
-  return image;
-}
-
-QRgb Opaque(QRgb pixel) { return pixel | 0xFF000000u; }
 
 // What the window shows now, in device pixels: the window painted as it paints itself on
 // its screen. (The offscreen platform's screen grab cuts its backing store to the logical size,

@@ -9,6 +9,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
+#include "read_every_pixel.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
 
@@ -25,13 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       image.width() != bitmap.Width() || image.height() != bitmap.Height()) {
     std::abort();
   }
-  // Reads every pixel, so one left unwritten or out of bounds shows under the sanitizers.
-  std::uint32_t sum = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) sum += row[x];
-  }
-  volatile std::uint32_t keep = sum;
-  (void)keep;
+  ReadEveryPixel(image);
   return 0;
 }

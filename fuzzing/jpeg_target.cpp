@@ -10,6 +10,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/jpeg_image.h"
+#include "read_every_pixel.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
 
@@ -33,13 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         image.width() != jpeg.Width() || image.height() != jpeg.Height()) {
       std::abort();
     }
-    std::uint32_t sum = 0;
-    for (int y = 0; y < image.height(); ++y) {
-      const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-      for (int x = 0; x < image.width(); ++x) sum += row[x];
-    }
-    volatile std::uint32_t keep = sum;
-    (void)keep;
+    ReadEveryPixel(image);
     decoded = true;
   } catch (const EJPEG&) {
   } catch (const EOutOfResources&) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QFile>
 #include <QFont>
 #include <QFontInfo>
@@ -13,8 +12,6 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,10 +20,18 @@
 #include "platform/form_reader.h"
 #include "platform/jpeg_image.h"
 #include "support/game_window.h"
+#include "support/picture_files.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// A 3 x 2 picture file, as a bitmap.
+Bytes SmallBitmap() {
+  QImage image(3, 2, QImage::Format_RGB32);
+  image.fill(qRgb(10, 20, 30));
+  return BitmapFile(image);
+}
 
 template <class T>
 bool Is(const TObject* object) {
@@ -255,25 +260,7 @@ class TTestForm : public TForm {
   }
 };
 
-// A 3 x 2 picture file, as a bitmap.
-Bytes SmallBitmap() {
-  QImage image(3, 2, QImage::Format_RGB32);
-  image.fill(qRgb(10, 20, 30));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  EXPECT_TRUE(image.save(&buffer, "BMP"));
-  return {bytes.begin(), bytes.end()};
-}
 
-// Picture files by name; asking for any other name fails as a missing file does.
-PictureLoader PicturesOf(std::map<std::string, Bytes> files) {
-  return [files = std::move(files)](const std::string& name) {
-    auto it = files.find(name);
-    if (it == files.end()) throw std::runtime_error("no file " + name);
-    return it->second;
-  };
-}
 
 PictureLoader TestPictures() {
   return PicturesOf({{"small.bmp", SmallBitmap()},

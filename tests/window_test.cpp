@@ -5,7 +5,6 @@
 #include <jerror.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
@@ -23,7 +22,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,6 +32,7 @@
 #include "platform/jpeg_image.h"
 #include "support/built_in_pictures.h"
 #include "support/game_window.h"
+#include "support/picture_files.h"
 #include "support/reported_errors.h"
 
 namespace {
@@ -514,21 +513,7 @@ class TPictureForm : public TForm {
   }
 };
 
-Bytes BitmapFile(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  EXPECT_TRUE(image.save(&buffer, "BMP"));
-  return {bytes.begin(), bytes.end()};
-}
 
-PictureLoader PicturesOf(std::map<std::string, Bytes> files) {
-  return [files = std::move(files)](const std::string& name) {
-    auto it = files.find(name);
-    if (it == files.end()) throw std::runtime_error("no file " + name);
-    return it->second;
-  };
-}
 
 QRgb UnderColour(int x, int y) { return qRgb(x * 10, y * 20, 100); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/control.h"
 
 class QPainter;
@@ -17,7 +19,14 @@ class TGraphicControl : public TControl {
   // Marks the control's bounds on the form for the next paint.
   void Invalidate();
 
+  // What assistive tools call the control; a label without one is called by its caption.
+  const std::string& AccessibleName() const { return accessible_name_; }
+  void SetAccessibleName(std::string name);
+
  protected:
   void BoundsChanged(const TRect& old_bounds) override;
   void VisibleChanged() override;
+
+ private:
+  std::string accessible_name_;
 };

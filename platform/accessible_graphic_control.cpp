@@ -1,7 +1,6 @@
 #include "platform/accessible_graphic_control.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QWidget>
 
 #include "platform/form.h"
@@ -54,10 +53,13 @@ void AccessibleGraphicControl::doAction(const QString& action_name) {
   // Not at once: the handler may open a modal box, which must not block the tool's call. The
   // control may be gone by then; its accessible object goes with it.
   const QAccessible::Id id = QAccessible::uniqueId(this);
-  QTimer::singleShot(0, control_.Parent()->Handle(), [id] {
-    auto* self = dynamic_cast<AccessibleGraphicControl*>(QAccessible::accessibleInterface(id));
-    if (self == nullptr || QApplication::activeModalWidget() != nullptr) return;
-    // A hidden control takes no clicks, by mouse or otherwise.
-    if (self->control_.Visible()) self->control_.Click();
-  });
+  QMetaObject::invokeMethod(
+      control_.Parent()->Handle(),
+      [id] {
+        auto* self = dynamic_cast<AccessibleGraphicControl*>(QAccessible::accessibleInterface(id));
+        if (self == nullptr || QApplication::activeModalWidget() != nullptr) return;
+        // A hidden control takes no clicks, by mouse or otherwise.
+        if (self->control_.Visible()) self->control_.Click();
+      },
+      Qt::QueuedConnection);
 }

@@ -8,6 +8,7 @@
 #include <QAccessibleActionInterface>
 #include <QAccessibleEvent>
 #include <QAccessibleTextInterface>
+#include <QAccessibleValueInterface>
 #include <QDialog>
 #include <QTest>
 #include <QWidget>
@@ -327,6 +328,22 @@ TEST_F(Accessibility, ActionThatACursorCouldNotHitDoesNothing) {
     EXPECT_EQ(Score, 1);
     EXPECT_EQ(game_->TargetUp(0), target_was_up);
     EXPECT_TRUE(TakeReportedErrors().empty());
+  }
+}
+
+TEST_F(Accessibility, SliderSetByAToolSetsTheTickPeriodAsTheUserWould) {
+  // AT-SPI's Increase and Decrease go through the value too.
+  QAccessibleValueInterface* speed = Accessible(form().TrackBar1)->valueInterface();
+  ASSERT_NE(speed, nullptr);
+  struct Case {
+    int set;
+    unsigned period;  // what the timer then ticks at
+  };
+  for (const Case& c : {Case{600, 600}, Case{400, 500}, Case{1000, 1000}, Case{999, 999}}) {
+    SCOPED_TRACE(c.set);
+    speed->setCurrentValue(c.set);
+    EXPECT_EQ(form().TrackBar1->Position(), static_cast<int>(c.period));
+    EXPECT_EQ(form().Timer1->Interval(), c.period);
   }
 }
 

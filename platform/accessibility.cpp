@@ -43,6 +43,13 @@ QAccessibleInterface* ListenedTo(TGraphicControl& control) {
 
 void Send(QAccessibleEvent& event) { QAccessible::updateAccessibility(&event); }
 
+void Send(TGraphicControl& control, QAccessible::Event type) {
+  QAccessibleInterface* accessible = ListenedTo(control);
+  if (accessible == nullptr) return;
+  QAccessibleEvent event(accessible, type);
+  Send(event);
+}
+
 }  // namespace
 
 void InstallFormAccessibility() {
@@ -65,27 +72,19 @@ QAccessibleInterface* GraphicControlAccessible(TGraphicControl& control) {
 }
 
 void AccessibleVisibilityChanged(TGraphicControl& control) {
-  QAccessibleInterface* accessible = ListenedTo(control);
-  if (accessible == nullptr) return;
-  QAccessibleEvent event(accessible,
-                         control.Visible() ? QAccessible::ObjectShow : QAccessible::ObjectHide);
-  Send(event);
+  Send(control, control.Visible() ? QAccessible::ObjectShow : QAccessible::ObjectHide);
 }
 
-void AccessibleNameChanged(TGraphicControl& control) {
-  QAccessibleInterface* accessible = ListenedTo(control);
-  if (accessible == nullptr) return;
-  QAccessibleEvent event(accessible, QAccessible::NameChanged);
-  Send(event);
+void AccessibleNameChanged(TGraphicControl& control) { Send(control, QAccessible::NameChanged); }
+
+void AccessibleDescriptionChanged(TGraphicControl& control) {
+  Send(control, QAccessible::DescriptionChanged);
 }
 
 void AccessibleCaptionChanged(TLabel& label, const std::string& old_caption) {
   QAccessibleInterface* accessible = ListenedTo(label);
   if (accessible == nullptr) return;
-  if (label.AccessibleName().empty()) {
-    QAccessibleEvent name(accessible, QAccessible::NameChanged);
-    Send(name);
-  }
+  if (label.AccessibleName().empty()) AccessibleNameChanged(label);
   QAccessibleTextUpdateEvent text(accessible, 0, ToQString(old_caption),
                                   ToQString(label.Caption()));
   Send(text);

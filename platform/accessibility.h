@@ -18,10 +18,12 @@ void InstallFormAccessibility();
 // control goes; null for a control on no form.
 QAccessibleInterface* GraphicControlAccessible(TGraphicControl& control);
 
-// Tell the listening tools that the control came up or went down, that its name changed, or
-// that the label's caption changed from `old_caption`. Nothing is told while a control loads.
+// Tell the listening tools that the control came up or went down, that its name or description
+// changed, or that the label's caption changed from `old_caption`. Nothing is told while a
+// control loads.
 void AccessibleVisibilityChanged(TGraphicControl& control);
 void AccessibleNameChanged(TGraphicControl& control);
+void AccessibleDescriptionChanged(TGraphicControl& control);
 void AccessibleCaptionChanged(TLabel& label, const std::string& old_caption);
 
 // Drops the accessible object of a control that is going away.

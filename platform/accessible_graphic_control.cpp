@@ -19,8 +19,9 @@ QAccessibleInterface* AccessibleGraphicControl::parent() const {
 }
 
 QString AccessibleGraphicControl::text(QAccessible::Text kind) const {
-  if (kind != QAccessible::Name) return {};
-  return ToQString(control_.AccessibleName());
+  if (kind == QAccessible::Name) return ToQString(control_.AccessibleName());
+  if (kind == QAccessible::Description) return ToQString(control_.AccessibleDescription());
+  return {};
 }
 
 QRect AccessibleGraphicControl::rect() const {

@@ -6,7 +6,7 @@
 class TGraphicControl;
 
 // What assistive tools see of any graphic control: its box in screen coordinates, whether it
-// shows, its stored accessible name, and, when it takes clicks, one press action that clicks
+// shows, its stored accessible name and description, and, when it takes clicks, one press action that clicks
 // it as the mouse does. The kinds add their role and what else they offer.
 class AccessibleGraphicControl : public QAccessibleInterface, public QAccessibleActionInterface {
  public:

@@ -18,6 +18,11 @@ void TGraphicControl::SetAccessibleName(std::string name) {
   AccessibleNameChanged(*this);
 }
 
+void TGraphicControl::SetAccessibleDescription(std::string description) {
+  accessible_description_ = std::move(description);
+  AccessibleDescriptionChanged(*this);
+}
+
 void TGraphicControl::VisibleChanged() {
   Invalidate();
   AccessibleVisibilityChanged(*this);

@@ -22,6 +22,9 @@ class TGraphicControl : public TControl {
   // What assistive tools call the control; a label without one is called by its caption.
   const std::string& AccessibleName() const { return accessible_name_; }
   void SetAccessibleName(std::string name);
+  // What assistive tools say the control is for, after its name.
+  const std::string& AccessibleDescription() const { return accessible_description_; }
+  void SetAccessibleDescription(std::string description);
 
  protected:
   void BoundsChanged(const TRect& old_bounds) override;
@@ -29,4 +32,5 @@ class TGraphicControl : public TControl {
 
  private:
   std::string accessible_name_;
+  std::string accessible_description_;
 };

@@ -144,15 +144,22 @@ TEST_F(Accessibility, BeforeStartTheFrameListsEveryControlInCreationOrder) {
   struct Expected {
     std::optional<QAccessible::Role> role;  // none: any role
     std::string name;
+    std::string description;
     bool showing;
   };
   const Expected expected[] = {
-      {QAccessible::Graphic, "", true},          {QAccessible::Button, "Мишень 1", false},
-      {QAccessible::Button, "Мишень 2", false},  {QAccessible::Button, "Мишень 3", false},
-      {QAccessible::Button, "Мишень 4", false},  {QAccessible::Button, "Мишень 5", false},
-      {QAccessible::StaticText, "", true},       {QAccessible::StaticText, "Marrowtide", true},
-      {QAccessible::StaticText, "Скорость -->", true}, {QAccessible::Button, "Старт", true},
-      {std::nullopt, "", false},    {QAccessible::Slider, "Скорость", true},
+      {QAccessible::Graphic, "", "", true},
+      {QAccessible::Button, "Мишень 1", "", false},
+      {QAccessible::Button, "Мишень 2", "", false},
+      {QAccessible::Button, "Мишень 3", "", false},
+      {QAccessible::Button, "Мишень 4", "", false},
+      {QAccessible::Button, "Мишень 5", "", false},
+      {QAccessible::StaticText, "", "Счёт", true},
+      {QAccessible::StaticText, "Marrowtide", "", true},
+      {QAccessible::StaticText, "Скорость -->", "", true},
+      {QAccessible::Button, "Старт", "", true},
+      {std::nullopt, "", "", false},
+      {QAccessible::Slider, "Скорость", "", true},
   };
   const std::vector<TControl*> controls = Controls();
   ASSERT_EQ(window->childCount(), static_cast<int>(controls.size()));
@@ -164,6 +171,7 @@ TEST_F(Accessibility, BeforeStartTheFrameListsEveryControlInCreationOrder) {
       EXPECT_EQ(child->role(), *expected[i].role);
     }
     EXPECT_EQ(Utf8(child->text(QAccessible::Name)), expected[i].name);
+    EXPECT_EQ(Utf8(child->text(QAccessible::Description)), expected[i].description);
     EXPECT_EQ(!child->state().invisible, expected[i].showing);
     // Qt gives a hidden widget no box; a graphic control keeps its box while down, so a tool
     // that found a target before it came up can still tell where it is.

@@ -83,6 +83,12 @@ std::string NameOf(AtspiAccessible* accessible) {
   return Take(name, error);
 }
 
+std::string DescriptionOf(AtspiAccessible* accessible) {
+  GError* error = nullptr;
+  gchar* description = atspi_accessible_get_description(accessible, &error);
+  return Take(description, error);
+}
+
 std::string RoleOf(AtspiAccessible* accessible) {
   GError* error = nullptr;
   gchar* role = atspi_accessible_get_role_name(accessible, &error);
@@ -295,6 +301,15 @@ TEST_F(GameThroughAtSpi, ToolFindsTheCaptionsHitsAnUpTargetAndReadsTheScore) {
     EXPECT_EQ(Showing(child.get()), expected.showing);
   }
   EXPECT_EQ(TextOf(ChildNamed(frame.get(), "Скорость -->").get()), "Скорость -->");
+  // The score: told by its description while it is still empty.
+  Accessible score;
+  for (Accessible& child : ChildrenOf(frame.get())) {
+    if (child && DescriptionOf(child.get()) == "Счёт") score = std::move(child);
+  }
+  ASSERT_TRUE(score) << "no control described as the score";
+  EXPECT_EQ(RoleOf(score.get()), "label");
+  EXPECT_EQ(NameOf(score.get()), "");
+  EXPECT_TRUE(Showing(score.get()));
 
   const Accessible title = ChildNamed(frame.get(), "Marrowtide");
   ASSERT_EQ(DoAction(ChildNamed(frame.get(), "Старт").get()), "");
@@ -310,7 +325,6 @@ TEST_F(GameThroughAtSpi, ToolFindsTheCaptionsHitsAnUpTargetAndReadsTheScore) {
   int presses = 0;
   bool scored = false;
   bool saw_target = false;
-  Accessible score;
   while (!scored && Clock::now() < deadline) {
     Accessible target;
     int slot = -1;
@@ -335,16 +349,12 @@ TEST_F(GameThroughAtSpi, ToolFindsTheCaptionsHitsAnUpTargetAndReadsTheScore) {
     }
     ASSERT_EQ(DoAction(target.get()), "");
     ++presses;
-    scored = PollUntil(seconds(3), [&] {
-      score = ChildNamed(frame.get(), "1");
-      return static_cast<bool>(score) || !game_->Running();
-    });
+    scored = PollUntil(seconds(3),
+                       [&] { return NameOf(score.get()) == "1" || !game_->Running(); });
     ASSERT_TRUE(game_->Running()) << "the game ended on the hit";
   }
   ASSERT_TRUE(saw_target) << "no target came up within 40 s of Start";
   ASSERT_TRUE(scored) << "no score after pressing " << presses << " up target(s)";
-  EXPECT_EQ(RoleOf(score.get()), "label");
-  EXPECT_TRUE(Showing(score.get()));
   EXPECT_EQ(TextOf(score.get()), "1");
   EXPECT_TRUE(PollUntil(seconds(5), [] {
     return HeardOne("object:property-change:accessible-name", "1", 0);

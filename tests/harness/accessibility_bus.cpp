@@ -16,16 +16,27 @@ using Clock = std::chrono::steady_clock;
 // Where Debian's at-spi2-core puts the launcher; it is not on PATH.
 constexpr const char* kLauncher = "/usr/libexec/at-spi-bus-launcher";
 
-// The address that org.a11y.Bus gives on the session bus, or empty while it gives none.
-std::string AskAccessibilityAddress(const std::string& session_address) {
-  const RunResult reply = Run({"dbus-send", "--bus=" + session_address, "--print-reply=literal",
-                               "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"},
-                              {}, std::chrono::seconds(5));
+// Asks the session bus, as `args`; the reply's text without the surrounding blanks, or empty
+// when the call fails.
+std::string Ask(const std::string& session_address, std::vector<std::string> args) {
+  args.insert(args.begin(), {"dbus-send", "--bus=" + session_address, "--print-reply=literal"});
+  const RunResult reply = Run(args, {}, std::chrono::seconds(5));
   if (reply.exit_code != 0) return {};
   const auto begin = reply.output.find_first_not_of(" \t\n");
   const auto end = reply.output.find_last_not_of(" \t\n");
   if (begin == std::string::npos) return {};
   return reply.output.substr(begin, end - begin + 1);
+}
+
+// The address that org.a11y.Bus gives once the launcher owns that name, or empty before. The
+// name is looked up first: asking it directly would have the bus start a launcher of its own.
+std::string AskAccessibilityAddress(const std::string& session_address) {
+  const std::string owned =
+      Ask(session_address, {"--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                            "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"});
+  if (owned != "boolean true") return {};
+  return Ask(session_address,
+             {"--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"});
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "platform/accessible_form.h"
 #include "platform/accessible_image.h"
 #include "platform/accessible_label.h"
-#include "platform/form.h"
 #include "platform/form_window.h"
 #include "platform/image.h"
 #include "platform/label.h"
@@ -35,7 +34,7 @@ QAccessibleInterface* MakeAccessible(TGraphicControl& control) {
   return nullptr;
 }
 
-// The control's accessible object when a tool listens and the control is on show to it.
+// The control's accessible object while a tool listens, once the control has loaded; else null.
 QAccessibleInterface* ListenedTo(TGraphicControl& control) {
   if (!QAccessible::isActive() || control.Loading()) return nullptr;
   return GraphicControlAccessible(control);

@@ -18,10 +18,12 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "game/game_rules.h"
+#include "platform/form_reader.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
 
@@ -358,6 +360,43 @@ TEST_F(Accessibility, SliderSetByAToolSetsTheTickPeriodAsTheUserWould) {
 TEST_F(Accessibility, PicturesWithoutAClickHandlerOfferNoAction) {
   EXPECT_EQ(Accessible(form().back)->actionInterface(), nullptr);
   EXPECT_EQ(Accessible(form().Label2)->actionInterface(), nullptr);
+}
+
+// A form of its own, for a label that is named apart from its caption.
+class TNamedLabelForm : public TForm {
+ public:
+  using TForm::TForm;
+  TLabel* Points = nullptr;
+  const FormBindings& Bindings() const override {
+    static const FormBindings kBindings{
+        "TNamedLabelForm", {BindField("Points", &TNamedLabelForm::Points)}, {}};
+    return kBindings;
+  }
+};
+
+TEST_F(Accessibility, LabelWithAStoredNameKeepsItWhileItsTextChanges) {
+  TNamedLabelForm form(nullptr);
+  ReadFormDescription(form, R"(object Test: TNamedLabelForm
+  object Points: TLabel
+    Caption = '7'
+    AccessibleName = 'Очки'
+    AccessibleDescription = 'за попадания'
+  end
+end
+)",
+                      "test.txt", [](const std::string&) -> std::vector<std::uint8_t> {
+                        throw std::logic_error("no pictures here");
+                      });
+  form.Show();
+  QAccessibleInterface* points = QAccessible::queryAccessibleInterface(form.Handle())->child(0);
+  ASSERT_NE(points, nullptr);
+  EXPECT_EQ(Utf8(points->text(QAccessible::Name)), "Очки");
+  EXPECT_EQ(Utf8(points->text(QAccessible::Description)), "за попадания");
+  TakeSeenEvents();
+  form.Points->SetCaption("8");
+  EXPECT_EQ(Utf8(points->text(QAccessible::Name)), "Очки");
+  EXPECT_EQ(points->textInterface()->text(0, 1), "8");
+  EXPECT_EQ(TakeSeenEvents(), std::vector<std::string>{"text '7' to '8' at 0"});
 }
 
 TEST_F(Accessibility, ObjectsOfGraphicControlsGoWithTheWindow) {

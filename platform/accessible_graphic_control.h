@@ -6,8 +6,8 @@
 class TGraphicControl;
 
 // What assistive tools see of any graphic control: its box in screen coordinates, whether it
-// shows, its stored accessible name and description, and, when it takes clicks, one press action that clicks
-// it as the mouse does. The kinds add their role and what else they offer.
+// shows, its stored accessible name and description, and, when it takes clicks, one press
+// action that clicks it as the mouse does. The kinds add their role and what else they offer.
 class AccessibleGraphicControl : public QAccessibleInterface, public QAccessibleActionInterface {
  public:
   explicit AccessibleGraphicControl(TGraphicControl& control);

@@ -204,8 +204,9 @@ class GameThroughAtSpi : public testing::Test {
                               << "\n" << bus_->Logs();
     // Listening before the game starts, so the game knows from its first moment to send these.
     listener_ = atspi_event_listener_new(Listen, nullptr, nullptr);
-    for (const char* type : {"object:state-changed:showing", "object:property-change:accessible-name",
-                             "object:text-changed:insert"}) {
+    for (const char* type :
+         {"object:state-changed:showing", "object:property-change:accessible-name",
+          "object:text-changed:insert"}) {
       ASSERT_TRUE(atspi_event_listener_register(listener_, type, nullptr)) << type;
     }
     harness::ChildOptions game;
@@ -315,9 +316,9 @@ TEST_F(GameThroughAtSpi, ToolFindsTheCaptionsHitsAnUpTargetAndReadsTheScore) {
   ASSERT_EQ(DoAction(ChildNamed(frame.get(), "Старт").get()), "");
   ASSERT_TRUE(PollUntil(seconds(10), [&] { return !Showing(title.get()); }))
       << "the title still shows 10 s after Start was pressed";
-  EXPECT_TRUE(PollUntil(seconds(5), [] { return HeardOne("object:state-changed:showing",
-                                                          "Marrowtide", 0); }))
-      << "no event told that the title went";
+  EXPECT_TRUE(PollUntil(seconds(5), [] {
+    return HeardOne("object:state-changed:showing", "Marrowtide", 0);
+  })) << "no event told that the title went";
 
   // Ticks are random: wait for a target to come up, hit it by its action; a tick may take it
   // down before the click arrives, so a miss is tried again with the next one.

@@ -166,6 +166,12 @@ bool ApplyControlProperty(TControl& control, const std::string& name,
   } else if (name == "AccessibleName" && dynamic_cast<TWinControl*>(&control) != nullptr) {
     // What a screen reader calls a control that shows no text of its own, such as the slider.
     static_cast<TWinControl&>(control).Handle()->setAccessibleName(ToQString(value.AsString()));
+  } else if (name == "AccessibleName" && dynamic_cast<TGraphicControl*>(&control) != nullptr) {
+    static_cast<TGraphicControl&>(control).SetAccessibleName(value.AsString());
+  } else if (name == "AccessibleDescription" &&
+             dynamic_cast<TGraphicControl*>(&control) != nullptr) {
+    // What a screen reader says a picture or label is for, after its name.
+    static_cast<TGraphicControl&>(control).SetAccessibleDescription(value.AsString());
   } else if (name == "OnClick" && dynamic_cast<TMediaPlayer*>(&control) == nullptr &&
              dynamic_cast<TTrackBar*>(&control) == nullptr) {
     control.OnClick = HandlerValue(value, context);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/accessibility.h"
 #include "platform/application.h"
 #include "platform/exceptions.h"
 #include "platform/form_reader.h"
@@ -239,4 +240,5 @@ void TForm::TabOrderChanged() {
 
 void TForm::ForgetControl(TControl* control) {
   window_->Forget(control);
+  ForgetAccessible(control);
 }

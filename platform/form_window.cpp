@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/accessibility.h"
 #include "platform/form.h"
 #include "platform/graphic_control.h"
 #include "platform/qt_convert.h"
@@ -10,6 +11,7 @@
 FormWindow::FormWindow(TForm& form) : QWidget(nullptr), form_(form) {
   // Graphic controls are drawn over an opaque fill; Qt need not clear first.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  InstallFormAccessibility();
 }
 
 void FormWindow::Forget(const TControl* control) {

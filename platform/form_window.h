@@ -12,6 +12,8 @@ class FormWindow : public QWidget {
  public:
   explicit FormWindow(TForm& form);
 
+  TForm& Form() const { return form_; }
+
   // Drops a pending press on `control`, which is going away.
   void Forget(const TControl* control);
 

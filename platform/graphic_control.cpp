@@ -1,5 +1,6 @@
 #include "platform/graphic_control.h"
 
+#include "platform/accessibility.h"
 #include "platform/form.h"
 
 void TGraphicControl::Invalidate() {
@@ -12,4 +13,17 @@ void TGraphicControl::BoundsChanged(const TRect& old_bounds) {
   Parent()->InvalidateRect(BoundsRect());
 }
 
-void TGraphicControl::VisibleChanged() { Invalidate(); }
+void TGraphicControl::SetAccessibleName(std::string name) {
+  accessible_name_ = std::move(name);
+  AccessibleNameChanged(*this);
+}
+
+void TGraphicControl::SetAccessibleDescription(std::string description) {
+  accessible_description_ = std::move(description);
+  AccessibleDescriptionChanged(*this);
+}
+
+void TGraphicControl::VisibleChanged() {
+  Invalidate();
+  AccessibleVisibilityChanged(*this);
+}

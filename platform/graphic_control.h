@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/control.h"
 
 class QPainter;
@@ -17,7 +19,18 @@ class TGraphicControl : public TControl {
   // Marks the control's bounds on the form for the next paint.
   void Invalidate();
 
+  // What assistive tools call the control; a label without one is called by its caption.
+  const std::string& AccessibleName() const { return accessible_name_; }
+  void SetAccessibleName(std::string name);
+  // What assistive tools say the control is for, after its name.
+  const std::string& AccessibleDescription() const { return accessible_description_; }
+  void SetAccessibleDescription(std::string description);
+
  protected:
   void BoundsChanged(const TRect& old_bounds) override;
   void VisibleChanged() override;
+
+ private:
+  std::string accessible_name_;
+  std::string accessible_description_;
 };

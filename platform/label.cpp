@@ -3,6 +3,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <utility>
+
+#include "platform/accessibility.h"
 #include "platform/form.h"
 #include "platform/qt_convert.h"
 
@@ -10,9 +13,10 @@ TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {}
 
 void TLabel::SetCaption(std::string caption) {
   if (caption_ == caption) return;
-  caption_ = std::move(caption);
+  const std::string old_caption = std::exchange(caption_, std::move(caption));
   AdjustSize();
   Invalidate();
+  AccessibleCaptionChanged(*this, old_caption);
 }
 
 const TFont& TLabel::Font() const {

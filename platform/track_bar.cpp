@@ -1,6 +1,7 @@
 #include "platform/track_bar.h"
 
 #include <QProxyStyle>
+#include <QSignalBlocker>
 #include <QSlider>
 
 #include "platform/application.h"
@@ -45,6 +46,11 @@ TTrackBar::TTrackBar(TComponent* owner) : TWinControl(owner, new QSlider(Qt::Hor
   QObject::connect(slider, &QSlider::actionTriggered, [this](int) { Scrolled(); });
   // The end of a drag is a notification of its own.
   QObject::connect(slider, &QSlider::sliderReleased, [this] { Scrolled(); });
+  // An assistive tool sets the value itself, without a slider action; the program's own
+  // settings are made with the slider's signals blocked.
+  QObject::connect(slider, &QSlider::valueChanged, [this](int value) {
+    if (value != position_) Scrolled();
+  });
 }
 
 QSlider* TTrackBar::Slider() const { return static_cast<QSlider*>(Handle()); }
@@ -54,16 +60,19 @@ int TTrackBar::Max() const { return Slider()->maximum(); }
 int TTrackBar::Frequency() const { return Slider()->tickInterval(); }
 
 void TTrackBar::SetMin(int min) {
+  const QSignalBlocker program_setting(Slider());
   Slider()->setMinimum(min);
   position_ = Slider()->value();
 }
 
 void TTrackBar::SetMax(int max) {
+  const QSignalBlocker program_setting(Slider());
   Slider()->setMaximum(max);
   position_ = Slider()->value();
 }
 
 void TTrackBar::SetPosition(int position) {
+  const QSignalBlocker program_setting(Slider());
   Slider()->setValue(position);
   position_ = Slider()->value();
 }

@@ -91,6 +91,28 @@ pid_t Start(const std::vector<std::string>& argv, const ChildOptions& options, i
   return pid;
 }
 
+// Reads the first line written to `fd`; empty on EOF or timeout.
+std::string ReadLine(int fd, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  std::string text;
+  while (text.find('\n') == std::string::npos) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return {};
+    pollfd readable{fd, POLLIN, 0};
+    const int ready = poll(&readable, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;
+    char buffer[256];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return {};
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  text.resize(text.find('\n'));
+  return text;
+}
+
 }  // namespace
 
 std::string FindInPath(const std::string& program) {
@@ -182,6 +204,29 @@ RunResult Run(const std::vector<std::string>& argv, const ChildOptions& options,
   }
   result.exit_code = (!timed_out && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+ReportingServer StartReportingServer(std::vector<std::string> argv, ChildOptions options,
+                                     std::chrono::milliseconds timeout) {
+  int ready[2];
+  if (pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  for (std::string& arg : argv) {
+    const auto at = arg.find("{fd}");
+    if (at != std::string::npos) arg.replace(at, 4, std::to_string(ready[1]));
+  }
+  options.inherited_fd = ready[1];
+  ReportingServer server;
+  try {
+    server.process = std::make_unique<ChildProcess>(argv, options);
+  } catch (...) {
+    close(ready[0]);
+    close(ready[1]);
+    throw;
+  }
+  close(ready[1]);
+  server.line = ReadLine(ready[0], timeout);
+  close(ready[0]);
+  return server;
 }
 
 TempDirectory::TempDirectory() {

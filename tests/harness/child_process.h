@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,18 @@ class ChildProcess {
   pid_t pid_ = -1;
   std::optional<int> status_;
 };
+
+// A server started so that it writes one line to a pipe once it accepts clients (its display
+// number, its bus address).
+struct ReportingServer {
+  std::unique_ptr<ChildProcess> process;
+  std::string line;  // without its newline; empty when none came within the timeout
+};
+
+// Starts `argv`, in which "{fd}" stands for the pipe's descriptor, and waits up to `timeout`
+// for its line. Throws std::runtime_error when it cannot start.
+ReportingServer StartReportingServer(std::vector<std::string> argv, ChildOptions options,
+                                     std::chrono::milliseconds timeout);
 
 struct RunResult {
   int exit_code = -1;  // -1: killed by a signal or by the timeout

@@ -3,48 +3,20 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <errno.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace harness {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Xlib's default handler ends the process on any protocol error; the test reports it instead.
 int last_x_error = 0;
 int RecordXError(Display*, XErrorEvent* event) {
   last_x_error = event->error_code;
   return 0;
-}
-
-// Reads the display number Xvfb writes once it accepts clients; empty on EOF or timeout.
-std::string ReadDisplayNumber(int fd, std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  std::string text;
-  while (text.find('\n') == std::string::npos) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return {};
-    pollfd readable{fd, POLLIN, 0};
-    const int ready = poll(&readable, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) continue;
-    char buffer[32];
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return {};
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  text.resize(text.find('\n'));
-  return text;
 }
 
 int ChannelOf(unsigned long pixel, unsigned long mask) {
@@ -58,25 +30,15 @@ int ChannelOf(unsigned long pixel, unsigned long mask) {
 }  // namespace
 
 VirtualServer::VirtualServer(int width, int height, const std::string& log_file) {
-  int ready[2];
-  if (pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   ChildOptions options;
   options.output_file = log_file;
-  options.inherited_fd = ready[1];
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  try {
-    server_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                                 screen, "-nolisten", "tcp", "-noreset"},
-        options);
-  } catch (...) {
-    close(ready[0]);
-    close(ready[1]);
-    throw;
-  }
-  close(ready[1]);
-  const std::string number = ReadDisplayNumber(ready[0], std::chrono::seconds(20));
-  close(ready[0]);
+  ReportingServer started =
+      StartReportingServer({"Xvfb", "-displayfd", "{fd}", "-screen", "0", screen, "-nolisten",
+                            "tcp", "-noreset"},
+                           options, std::chrono::seconds(20));
+  server_ = std::move(started.process);
+  const std::string number = started.line;
   if (number.empty()) {
     throw std::runtime_error("Xvfb did not report a display within 20 s; its log:\n" +
                              ReadTextFile(log_file));

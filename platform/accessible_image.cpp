@@ -1,0 +1,9 @@
+#include "platform/accessible_image.h"
+
+#include "platform/image.h"
+
+AccessibleImage::AccessibleImage(TImage& image) : AccessibleGraphicControl(image) {}
+
+QAccessible::Role AccessibleImage::role() const {
+  return Clickable() ? QAccessible::Button : QAccessible::Graphic;
+}

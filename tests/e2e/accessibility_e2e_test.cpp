@@ -1,0 +1,377 @@
+// The real game binary read and played through AT-SPI, as a screen reader or another assistive
+// tool does: on its own X server and its own session and accessibility buses, the tool finds
+// the window's frame and captions, presses Start, waits for a target to come up, hits it by its
+// action and reads the score, and hears of each change through the events it listens for.
+
+#include <atspi/atspi.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness/accessibility_bus.h"
+#include "harness/child_process.h"
+#include "harness/x_display.h"
+
+#ifndef MARROWTIDE_EXECUTABLE
+#error "MARROWTIDE_EXECUTABLE must name the built game"
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+struct Box {
+  int x, y, width, height;
+  bool operator==(const Box&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& box) {
+  return out << box.x << "," << box.y << " " << box.width << "x" << box.height;
+}
+
+// The window layout (window/form1.txt), in window coordinates.
+const Box kTargets[] = {{168, 104, 41, 57}, {280, 24, 41, 57}, {304, 176, 41, 57},
+                        {40, 72, 41, 57},   {8, 184, 41, 57}};
+
+// Holds one reference to a GObject from libatspi.
+template <typename T>
+class Ref {
+ public:
+  explicit Ref(T* object = nullptr) : object_(object) {}
+  ~Ref() {
+    if (object_ != nullptr) g_object_unref(object_);
+  }
+  Ref(Ref&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  Ref& operator=(Ref&& other) noexcept {
+    std::swap(object_, other.object_);
+    return *this;
+  }
+  T* get() const { return object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+
+ private:
+  T* object_;
+};
+
+using Accessible = Ref<AtspiAccessible>;
+
+// Takes a libatspi string (freeing it) or an error's text.
+std::string Take(gchar* text, GError* error) {
+  std::string taken;
+  if (text != nullptr) {
+    taken = text;
+    g_free(text);
+  }
+  if (error != nullptr) {
+    taken = "<error: " + std::string(error->message) + ">";
+    g_error_free(error);
+  }
+  return taken;
+}
+
+std::string NameOf(AtspiAccessible* accessible) {
+  GError* error = nullptr;
+  gchar* name = atspi_accessible_get_name(accessible, &error);
+  return Take(name, error);
+}
+
+std::string DescriptionOf(AtspiAccessible* accessible) {
+  GError* error = nullptr;
+  gchar* description = atspi_accessible_get_description(accessible, &error);
+  return Take(description, error);
+}
+
+std::string RoleOf(AtspiAccessible* accessible) {
+  GError* error = nullptr;
+  gchar* role = atspi_accessible_get_role_name(accessible, &error);
+  return Take(role, error);
+}
+
+bool Showing(AtspiAccessible* accessible) {
+  Ref<AtspiStateSet> states(atspi_accessible_get_state_set(accessible));
+  return states && atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING);
+}
+
+std::vector<Accessible> ChildrenOf(AtspiAccessible* accessible) {
+  std::vector<Accessible> children;
+  GError* error = nullptr;
+  const int count = atspi_accessible_get_child_count(accessible, &error);
+  if (error != nullptr) {
+    g_error_free(error);
+    return children;
+  }
+  for (int i = 0; i < count; ++i) {
+    children.emplace_back(atspi_accessible_get_child_at_index(accessible, i, nullptr));
+  }
+  return children;
+}
+
+Box ExtentsOf(AtspiAccessible* accessible) {
+  Ref<AtspiComponent> component(atspi_accessible_get_component_iface(accessible));
+  if (!component) return {};
+  AtspiRect* rect = atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr);
+  if (rect == nullptr) return {};
+  const Box box{rect->x, rect->y, rect->width, rect->height};
+  g_free(rect);
+  return box;
+}
+
+std::string TextOf(AtspiAccessible* accessible) {
+  Ref<AtspiText> text(atspi_accessible_get_text_iface(accessible));
+  if (!text) return "<no text>";
+  GError* error = nullptr;
+  gchar* content = atspi_text_get_text(text.get(), 0, -1, &error);
+  return Take(content, error);
+}
+
+// Runs the accessible's first action, as a tool's "activate" does; the error's text if it fails.
+std::string DoAction(AtspiAccessible* accessible) {
+  Ref<AtspiAction> action(atspi_accessible_get_action_iface(accessible));
+  if (!action) return "no action";
+  GError* error = nullptr;
+  const gboolean done = atspi_action_do_action(action.get(), 0, &error);
+  if (error != nullptr) return Take(nullptr, error);
+  return done ? "" : "the action was refused";
+}
+
+// One event a listening tool was told of: its type, the name of its source, its first detail
+// and, for text changes, the text.
+struct Heard {
+  std::string type;
+  std::string source;
+  int detail = 0;
+  std::string text;
+};
+
+std::vector<Heard>& HeardEvents() {
+  static std::vector<Heard> heard;
+  return heard;
+}
+
+void Listen(AtspiEvent* event, void*) {
+  Heard heard{event->type != nullptr ? event->type : "", NameOf(event->source), event->detail1, {}};
+  if (G_VALUE_HOLDS_STRING(&event->any_data)) heard.text = g_value_get_string(&event->any_data);
+  HeardEvents().push_back(std::move(heard));
+  g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+bool HeardOne(const std::string& type, const std::string& source, int detail) {
+  for (const Heard& heard : HeardEvents()) {
+    if (heard.type == type && heard.source == source && heard.detail == detail) return true;
+  }
+  return false;
+}
+
+// Waits for `condition`, letting libatspi take in the events that arrive meanwhile.
+template <typename Condition>
+bool PollUntil(milliseconds timeout, Condition condition) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    if (condition()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+}
+
+class GameThroughAtSpi : public testing::Test {
+ protected:
+  void SetUp() override {
+    temp_ = std::make_unique<harness::TempDirectory>();
+    try {
+      bus_ = std::make_unique<harness::AccessibilityBus>(temp_->Path());
+      server_ = std::make_unique<harness::VirtualServer>(800, 600, temp_->Path() + "/xvfb.log");
+    } catch (const std::exception& error) {
+      FAIL() << error.what();
+    }
+    // This process is the assistive tool: it uses the private buses, never the desktop's.
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus_->SessionAddress().c_str(), 1);
+    unsetenv("AT_SPI_BUS_ADDRESS");
+    ASSERT_EQ(atspi_init(), 0) << "libatspi was set up before the private buses";
+    Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
+    GError* error = nullptr;
+    atspi_accessible_get_child_count(desktop.get(), &error);
+    ASSERT_EQ(error, nullptr) << "the accessibility registry did not start: " << error->message
+                              << "\n" << bus_->Logs();
+    // Listening before the game starts, so the game knows from its first moment to send these.
+    listener_ = atspi_event_listener_new(Listen, nullptr, nullptr);
+    for (const char* type :
+         {"object:state-changed:showing", "object:property-change:accessible-name",
+          "object:text-changed:insert"}) {
+      ASSERT_TRUE(atspi_event_listener_register(listener_, type, nullptr)) << type;
+    }
+    harness::ChildOptions game;
+    game.environment = {{"DISPLAY", server_->Name()},
+                        {"QT_QPA_PLATFORM", "xcb"},
+                        {"QT_ACCESSIBILITY", "1"},
+                        {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"},
+                        {"SDL_AUDIODRIVER", "dummy"},
+                        {"XDG_RUNTIME_DIR", temp_->Path()}};
+    game.output_file = temp_->Path() + "/game.log";
+    try {
+      game_ = std::make_unique<harness::ChildProcess>(
+          std::vector<std::string>{MARROWTIDE_EXECUTABLE}, game);
+    } catch (const std::exception& error) {
+      FAIL() << error.what();
+    }
+  }
+
+  void TearDown() override {
+    if (HasFailure() && temp_) {
+      std::cerr << "--- game output ---\n" << harness::ReadTextFile(temp_->Path() + "/game.log")
+                << (bus_ ? bus_->Logs() : "") << "---\n";
+    }
+    game_.reset();
+    if (listener_ != nullptr) {
+      atspi_event_listener_deregister_from_callback(Listen, nullptr, nullptr, nullptr);
+      g_object_unref(listener_);
+    }
+    atspi_exit();
+    server_.reset();
+    bus_.reset();
+    temp_.reset();
+  }
+
+  // The game's frame: a frame named "Marrowtide" under an application on the desktop.
+  Accessible FindFrame() {
+    Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
+    for (Accessible& application : ChildrenOf(desktop.get())) {
+      if (!application) continue;
+      // What a tool reads must be the game's state now, not what libatspi saw before.
+      atspi_accessible_set_cache_mask(application.get(), ATSPI_CACHE_NONE);
+      for (Accessible& child : ChildrenOf(application.get())) {
+        if (child && RoleOf(child.get()) == "frame" && NameOf(child.get()) == "Marrowtide") {
+          return std::move(child);
+        }
+      }
+    }
+    return Accessible();
+  }
+
+  // The frame's child named `name`, or none.
+  static Accessible ChildNamed(AtspiAccessible* frame, const std::string& name) {
+    for (Accessible& child : ChildrenOf(frame)) {
+      if (child && NameOf(child.get()) == name) return std::move(child);
+    }
+    return Accessible();
+  }
+
+  std::unique_ptr<harness::TempDirectory> temp_;
+  std::unique_ptr<harness::AccessibilityBus> bus_;
+  std::unique_ptr<harness::VirtualServer> server_;
+  std::unique_ptr<harness::ChildProcess> game_;
+  AtspiEventListener* listener_ = nullptr;
+};
+
+TEST_F(GameThroughAtSpi, ToolFindsTheCaptionsHitsAnUpTargetAndReadsTheScore) {
+  Accessible frame;
+  ASSERT_TRUE(PollUntil(seconds(20), [&] {
+    frame = FindFrame();
+    return static_cast<bool>(frame) || !game_->Running();
+  })) << "no frame named Marrowtide on the accessibility bus within 20 s";
+  ASSERT_TRUE(game_->Running()) << "the game ended at start";
+  const Box window = ExtentsOf(frame.get());
+  EXPECT_EQ(window.width, 352);
+  EXPECT_EQ(window.height, 325);
+
+  // The captions and the two windowed controls, with the roles a screen reader announces.
+  struct Expected {
+    const char* name;
+    const char* role;
+    bool showing;
+  };
+  const Expected before_start[] = {
+      {"Marrowtide", "label", true}, {"Скорость -->", "label", true},
+      {"Старт", "push button", true}, {"Скорость", "slider", true},
+      {"Мишень 1", "push button", false}, {"Мишень 5", "push button", false},
+  };
+  for (const Expected& expected : before_start) {
+    SCOPED_TRACE(expected.name);
+    const Accessible child = ChildNamed(frame.get(), expected.name);
+    ASSERT_TRUE(child) << "not in the frame";
+    EXPECT_EQ(RoleOf(child.get()), expected.role);
+    EXPECT_EQ(Showing(child.get()), expected.showing);
+  }
+  EXPECT_EQ(TextOf(ChildNamed(frame.get(), "Скорость -->").get()), "Скорость -->");
+  // The score: told by its description while it is still empty.
+  Accessible score;
+  for (Accessible& child : ChildrenOf(frame.get())) {
+    if (child && DescriptionOf(child.get()) == "Счёт") score = std::move(child);
+  }
+  ASSERT_TRUE(score) << "no control described as the score";
+  EXPECT_EQ(RoleOf(score.get()), "label");
+  EXPECT_EQ(NameOf(score.get()), "");
+  EXPECT_TRUE(Showing(score.get()));
+
+  const Accessible title = ChildNamed(frame.get(), "Marrowtide");
+  ASSERT_EQ(DoAction(ChildNamed(frame.get(), "Старт").get()), "");
+  ASSERT_TRUE(PollUntil(seconds(10), [&] { return !Showing(title.get()); }))
+      << "the title still shows 10 s after Start was pressed";
+  EXPECT_TRUE(PollUntil(seconds(5), [] {
+    return HeardOne("object:state-changed:showing", "Marrowtide", 0);
+  })) << "no event told that the title went";
+
+  // Ticks are random: wait for a target to come up, hit it by its action; a tick may take it
+  // down before the click arrives, so a miss is tried again with the next one.
+  const auto deadline = Clock::now() + seconds(40);
+  int presses = 0;
+  bool scored = false;
+  bool saw_target = false;
+  while (!scored && Clock::now() < deadline) {
+    Accessible target;
+    int slot = -1;
+    PollUntil(std::chrono::duration_cast<milliseconds>(deadline - Clock::now()), [&] {
+      for (slot = 0; slot < 5; ++slot) {
+        target = ChildNamed(frame.get(), "Мишень " + std::to_string(slot + 1));
+        if (target && Showing(target.get())) return true;
+      }
+      return !game_->Running();
+    });
+    ASSERT_TRUE(game_->Running()) << "the game ended while waiting for a target";
+    if (slot == 5) break;
+    if (!saw_target) {
+      saw_target = true;
+      const Box box = ExtentsOf(target.get());
+      EXPECT_EQ((Box{box.x - window.x, box.y - window.y, box.width, box.height}), kTargets[slot])
+          << "the target's extents are not its box in the window";
+      const std::string name = "Мишень " + std::to_string(slot + 1);
+      EXPECT_TRUE(PollUntil(seconds(5), [&] {
+        return HeardOne("object:state-changed:showing", name, 1);
+      })) << "no event told that " << name << " came up";
+    }
+    ASSERT_EQ(DoAction(target.get()), "");
+    ++presses;
+    scored = PollUntil(seconds(3),
+                       [&] { return NameOf(score.get()) == "1" || !game_->Running(); });
+    ASSERT_TRUE(game_->Running()) << "the game ended on the hit";
+  }
+  ASSERT_TRUE(saw_target) << "no target came up within 40 s of Start";
+  ASSERT_TRUE(scored) << "no score after pressing " << presses << " up target(s)";
+  EXPECT_EQ(TextOf(score.get()), "1");
+  EXPECT_TRUE(PollUntil(seconds(5), [] {
+    return HeardOne("object:property-change:accessible-name", "1", 0);
+  })) << "no event told that the score's name changed";
+  bool heard_text = false;
+  for (const Heard& heard : HeardEvents()) {
+    heard_text = heard_text || (heard.type == "object:text-changed:insert" && heard.text == "1");
+  }
+  EXPECT_TRUE(heard_text) << "no event told that the score's text became 1";
+  std::cout << "[a11y e2e] scored after " << presses << " press(es); " << HeardEvents().size()
+            << " events heard\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -64,6 +64,13 @@ int TBitmap::Height() const { return image_->height(); }
 
 const QImage& TBitmap::Image() { return *image_; }
 
+std::unique_ptr<TGraphic> TBitmap::Clone() const {
+  auto clone = std::make_unique<TBitmap>();
+  *clone->image_ = *image_;  // QImage shares the pixels until one side writes to them
+  clone->ShareTransparentImage(*this);
+  return clone;
+}
+
 void TBitmap::LoadFromBytes(std::span<const std::uint8_t> data) {
   if (data.size() < kFileHeaderSize + kInfoHeaderSize) Invalid("the file is too short");
   if (data[0] != 'B' || data[1] != 'M') Invalid("the file does not start with \"BM\"");
@@ -110,4 +117,5 @@ void TBitmap::LoadFromBytes(std::span<const std::uint8_t> data) {
     }
   }
   *image_ = std::move(image);
+  PixelsReplaced();
 }

@@ -118,6 +118,18 @@ void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> data) {
   height_ = height;
   *image_ = QImage();
   decode_pending_ = true;
+  PixelsReplaced();
+}
+
+std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
+  auto clone = std::make_unique<TJPEGImage>();
+  clone->data_ = data_;
+  clone->width_ = width_;
+  clone->height_ = height_;
+  clone->decode_pending_ = decode_pending_;
+  *clone->image_ = *image_;
+  clone->ShareTransparentImage(*this);
+  return clone;
 }
 
 const QImage& TJPEGImage::Image() {

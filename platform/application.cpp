@@ -7,12 +7,14 @@
 
 #include "platform/error_text.h"
 #include "platform/exceptions.h"
+#include "platform/executable_path.h"
 #include "platform/form.h"
 #include "platform/qt_convert.h"
 
 TApplication* Application = nullptr;
 
 TApplication::TApplication(const char* program) : TComponent(nullptr) {
+  NoteProgramStart(program);
   argv_[0] = const_cast<char*>(program);
   argv_[1] = nullptr;
   qt_ = std::make_unique<QApplication>(argc_, argv_);

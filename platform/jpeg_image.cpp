@@ -89,9 +89,14 @@ void RunDecompressor(Session* session, std::span<const std::uint8_t> data, int* 
     if (cinfo->output_width != sink->width || cinfo->output_height != sink->height) {
       ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);
     }
+    // Every row at once, so that the library writes each straight into the image rather than
+    // through a buffer of its own. The pointers are freed with the decompressor.
+    auto* rows = static_cast<JSAMPARRAY>((*cinfo->mem->alloc_small)(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, sink->height * sizeof(JSAMPROW)));
+    for (JDIMENSION y = 0; y < sink->height; ++y) rows[y] = sink->bits + y * sink->bytes_per_line;
     while (cinfo->output_scanline < cinfo->output_height) {
-      JSAMPROW row = sink->bits + cinfo->output_scanline * sink->bytes_per_line;
-      jpeg_read_scanlines(cinfo, &row, 1);
+      jpeg_read_scanlines(cinfo, rows + cinfo->output_scanline,
+                          cinfo->output_height - cinfo->output_scanline);
     }
     jpeg_finish_decompress(cinfo);
   }

@@ -17,6 +17,11 @@
 #include "platform/application.h"
 #include "window/form1.h"
 
+// The probe runs where /proc is hidden, where LeakSanitizer cannot work (it lists the threads
+// there) and the sanitizers cannot read their options from the environment (they read it from
+// /proc too): a sanitizer build of the probe checks everything but leaks.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 int main(int argc, char* argv[]) {
   TApplication application(argv[0]);
   if (argc > 1 && chdir(argv[1]) != 0) {

@@ -108,11 +108,13 @@ void TBitmap::LoadFromBytes(std::span<const std::uint8_t> data) {
   QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
   if (image.isNull()) Invalid("there is not enough memory for the picture");
   const int bytes_per_pixel = bits_per_pixel / 8;
-  for (int y = 0; y < image.height(); ++y) {
-    const std::size_t stored_row = top_down ? y : image.height() - 1 - y;
+  const int columns = image.width();
+  const int rows = image.height();
+  for (int y = 0; y < rows; ++y) {
+    const std::size_t stored_row = top_down ? y : rows - 1 - y;
     const std::uint8_t* in = data.data() + pixel_offset + stored_row * stride;
     auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x, in += bytes_per_pixel) {
+    for (int x = 0; x < columns; ++x, in += bytes_per_pixel) {
       out[x] = bytes_per_pixel == 1 ? palette[in[0]] : qRgb(in[2], in[1], in[0]);
     }
   }

@@ -113,7 +113,9 @@ TEST(WithoutAWindowSystem, TheGameSaysWhatIsMissingOnOneLineAndExitsWithOne) {
     std::vector<std::string> settings;  // after every window-system variable was unset
     std::string missing;
   } kSystems[] = {
-      {"no display at all", {}, "no display was found (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+      {"no display at all",
+       {},
+       "no display was found (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
       {"a wrong X display", {"DISPLAY=:4093"}, "no X server answers at DISPLAY \":4093\""},
       {"Wayland without a compositor",
        {"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=" + runtime.Path(), "WAYLAND_DISPLAY=none"},

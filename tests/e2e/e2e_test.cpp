@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
-#include "x_display.h"
+#include "harness/child_process.h"
+#include "harness/x_display.h"
 
 #ifndef MARROWTIDE_EXECUTABLE
 #error "MARROWTIDE_EXECUTABLE must name the built game"
@@ -113,24 +113,24 @@ class GameOnXServer : public testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool"}) {
-      ASSERT_FALSE(e2e::FindInPath(tool).empty())
+      ASSERT_FALSE(harness::FindInPath(tool).empty())
           << tool << " is not installed (packages xvfb and xdotool; run tools/install-deps)";
     }
     background_ = QImage(MARROWTIDE_BACKGROUND).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(background_.size(), kBackground.size())
         << "cannot read the background picture " << MARROWTIDE_BACKGROUND;
-    temp_ = std::make_unique<e2e::TempDirectory>();
+    temp_ = std::make_unique<harness::TempDirectory>();
     try {
-      server_ = std::make_unique<e2e::VirtualServer>(800, 600, temp_->Path() + "/xvfb.log");
+      server_ = std::make_unique<harness::VirtualServer>(800, 600, temp_->Path() + "/xvfb.log");
       // Started from a directory without the sound: the game must find it beside itself.
-      e2e::ChildOptions game;
+      harness::ChildOptions game;
       game.environment = {{"DISPLAY", server_->Name()},
                           {"QT_QPA_PLATFORM", "xcb"},
                           {"SDL_AUDIODRIVER", "dummy"},
                           {"XDG_RUNTIME_DIR", temp_->Path()}};
       game.working_directory = temp_->Path();
       game.output_file = temp_->Path() + "/game.log";
-      game_ = std::make_unique<e2e::ChildProcess>(std::vector<std::string>{MARROWTIDE_EXECUTABLE},
+      game_ = std::make_unique<harness::ChildProcess>(std::vector<std::string>{MARROWTIDE_EXECUTABLE},
                                                   game);
     } catch (const std::exception& error) {
       FAIL() << error.what();
@@ -140,25 +140,25 @@ class GameOnXServer : public testing::Test {
   void TearDown() override {
     if (HasFailure() && temp_) {
       std::cerr << "--- game output ---\n"
-                << e2e::ReadTextFile(temp_->Path() + "/game.log") << "--- Xvfb output ---\n"
-                << e2e::ReadTextFile(temp_->Path() + "/xvfb.log") << "---\n";
+                << harness::ReadTextFile(temp_->Path() + "/game.log") << "--- Xvfb output ---\n"
+                << harness::ReadTextFile(temp_->Path() + "/xvfb.log") << "---\n";
     }
     game_.reset();
     server_.reset();
     temp_.reset();
   }
 
-  e2e::RunResult Xdotool(std::vector<std::string> arguments) {
+  harness::RunResult Xdotool(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "xdotool");
-    e2e::ChildOptions options;
+    harness::ChildOptions options;
     options.environment = {{"DISPLAY", server_->Name()}};
-    return e2e::Run(arguments, options, seconds(10));
+    return harness::Run(arguments, options, seconds(10));
   }
 
   // The visible top-level windows titled exactly "Marrowtide": the game's, and an error box
   // if one is up (it carries the program's title).
   std::vector<unsigned long> GameWindows() {
-    const e2e::RunResult found = Xdotool({"search", "--onlyvisible", "--name", "^Marrowtide$"});
+    const harness::RunResult found = Xdotool({"search", "--onlyvisible", "--name", "^Marrowtide$"});
     std::vector<unsigned long> windows;
     std::istringstream lines(found.output);
     unsigned long window = 0;
@@ -167,7 +167,7 @@ class GameOnXServer : public testing::Test {
   }
 
   Geometry GeometryOf(unsigned long window) {
-    const e2e::RunResult shown = Xdotool({"getwindowgeometry", "--shell", std::to_string(window)});
+    const harness::RunResult shown = Xdotool({"getwindowgeometry", "--shell", std::to_string(window)});
     Geometry geometry;
     std::istringstream lines(shown.output);
     std::string line;
@@ -190,7 +190,7 @@ class GameOnXServer : public testing::Test {
 
   void ClickAt(const QPoint& in_window) {
     const QPoint on_screen = window_origin_ + in_window;
-    const e2e::RunResult clicked = Xdotool({"mousemove", std::to_string(on_screen.x()),
+    const harness::RunResult clicked = Xdotool({"mousemove", std::to_string(on_screen.x()),
                                             std::to_string(on_screen.y()), "click", "1"});
     ASSERT_EQ(clicked.exit_code, 0) << "xdotool could not click at " << on_screen.x() << ","
                                     << on_screen.y();
@@ -198,9 +198,9 @@ class GameOnXServer : public testing::Test {
 
   QImage background_;
   QPoint window_origin_;
-  std::unique_ptr<e2e::TempDirectory> temp_;
-  std::unique_ptr<e2e::VirtualServer> server_;
-  std::unique_ptr<e2e::ChildProcess> game_;
+  std::unique_ptr<harness::TempDirectory> temp_;
+  std::unique_ptr<harness::VirtualServer> server_;
+  std::unique_ptr<harness::ChildProcess> game_;
 };
 
 TEST_F(GameOnXServer, StartThenHitATargetScoresAndClosingEndsTheGame) {

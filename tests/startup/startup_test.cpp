@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/child_process.h"
+#include "harness/child_process.h"
 
 #ifndef MARROWTIDE_PROBE
 #error "MARROWTIDE_PROBE must name the start-up probe"
@@ -38,11 +38,11 @@ class WorkingDirectoryWithASound {
   const std::string& Path() const { return folder_.Path(); }
 
  private:
-  e2e::TempDirectory folder_;
+  harness::TempDirectory folder_;
 };
 
-e2e::ChildOptions InFolder(const std::string& folder) {
-  e2e::ChildOptions options;
+harness::ChildOptions InFolder(const std::string& folder) {
+  harness::ChildOptions options;
   options.working_directory = folder;
   return options;
 }
@@ -66,7 +66,7 @@ TEST(WithoutProc, TheSoundIsFoundBesideTheProgramHoweverItWasStarted) {
     SCOPED_TRACE(start.how);
     std::vector<std::string> argv{MARROWTIDE_PROC_HIDER};
     argv.insert(argv.end(), start.hider_arguments.begin(), start.hider_arguments.end());
-    const e2e::RunResult run = e2e::Run(argv, InFolder(here.Path()), seconds(30));
+    const harness::RunResult run = harness::Run(argv, InFolder(here.Path()), seconds(30));
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.output, expected);
   }
@@ -76,7 +76,7 @@ TEST(WithoutProc, AProgramThatCannotTellItsFolderSaysSoAndOpensNoSound) {
   const WorkingDirectoryWithASound here;
   // Run through a descriptor under a bare name: neither the path the system ran (/dev/fd/N,
   // itself a link into /proc) nor the name tells the folder.
-  const e2e::RunResult run = e2e::Run(
+  const harness::RunResult run = harness::Run(
       {MARROWTIDE_PROC_HIDER, "--by-descriptor", fs::canonical(MARROWTIDE_PROBE), "startup_probe"},
       InFolder(here.Path()), seconds(30));
   EXPECT_EQ(run.exit_code, 0);
@@ -105,7 +105,7 @@ TEST(WithoutAWindowSystem, TheGameSaysWhatIsMissingOnOneLineAndExitsWithOne) {
   ASSERT_EQ(setrlimit(RLIMIT_CORE, &core), 0);
   // A display number that no server here has: no socket of that name exists.
   ASSERT_FALSE(fs::exists("/tmp/.X11-unix/X4093"));
-  const e2e::TempDirectory runtime;
+  const harness::TempDirectory runtime;
   const std::string unset_all[] = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
                                    "QT_QPA_PLATFORM"};
   const struct {
@@ -129,15 +129,15 @@ TEST(WithoutAWindowSystem, TheGameSaysWhatIsMissingOnOneLineAndExitsWithOne) {
   };
   for (const auto& system : kSystems) {
     SCOPED_TRACE(system.system);
-    const e2e::TempDirectory here;
+    const harness::TempDirectory here;
     std::vector<std::string> argv{"env"};
     argv.insert(argv.end(), std::begin(unset_all), std::end(unset_all));
     argv.insert(argv.end(), system.settings.begin(), system.settings.end());
     argv.push_back(MARROWTIDE_EXECUTABLE);
-    e2e::ChildOptions options = InFolder(here.Path());
+    harness::ChildOptions options = InFolder(here.Path());
     options.output_file = here.Path() + "/stderr.txt";
-    const e2e::RunResult run = e2e::Run(argv, options, seconds(30));
-    const std::string said = e2e::ReadTextFile(options.output_file);
+    const harness::RunResult run = harness::Run(argv, options, seconds(30));
+    const std::string said = harness::ReadTextFile(options.output_file);
     EXPECT_EQ(run.exit_code, 1) << said;
     EXPECT_EQ(said,
               "marrowtide: cannot open a window: " + system.missing +

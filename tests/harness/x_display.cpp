@@ -1,4 +1,4 @@
-#include "x_display.h"
+#include "harness/x_display.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace e2e {
+namespace harness {
 
 namespace {
 
@@ -149,4 +149,4 @@ void VirtualServer::SendDeleteWindow(unsigned long window) const {
   }
 }
 
-}  // namespace e2e
+}  // namespace harness

@@ -1,5 +1,6 @@
-// A private X server for the end-to-end test and what the test does on it besides xdotool:
-// reading the screen's pixels and asking a window to close as a window manager would.
+// A private X server for the tests and benchmarks that run real programs, and what they do on
+// it besides xdotool: reading the screen's pixels and asking a window to close as a window
+// manager would.
 
 #pragma once
 
@@ -8,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "child_process.h"
+#include "harness/child_process.h"
 
 typedef struct _XDisplay Display;
 
-namespace e2e {
+namespace harness {
 
 // Xvfb on a display number it picks itself (-displayfd), so parallel runs never clash.
 // Stopped, with every client's connection, when the owner goes.
@@ -43,4 +44,4 @@ class VirtualServer {
   Display* display_ = nullptr;
 };
 
-}  // namespace e2e
+}  // namespace harness

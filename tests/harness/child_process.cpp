@@ -1,4 +1,4 @@
-#include "child_process.h"
+#include "harness/child_process.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace e2e {
+namespace harness {
 
 namespace {
 
@@ -204,4 +204,4 @@ std::string ReadTextFile(const std::string& path) {
   return text.str();
 }
 
-}  // namespace e2e
+}  // namespace harness

@@ -1,5 +1,6 @@
-// Child processes for the end-to-end test: started with their own environment and working
-// directory, and killed when their owner goes, so a failing test leaves nothing running.
+// Child processes for the tests and benchmarks that run real programs: started with their own
+// environment and working directory, and killed when their owner goes, so a failing test leaves
+// nothing running.
 
 #pragma once
 
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace harness {
 
 // The full path of `program` found in PATH, or empty when it is not installed.
 std::string FindInPath(const std::string& program);
@@ -75,4 +76,4 @@ class TempDirectory {
 // The whole text of a file, or empty if it cannot be read.
 std::string ReadTextFile(const std::string& path);
 
-}  // namespace e2e
+}  // namespace harness

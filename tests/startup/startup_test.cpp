@@ -117,6 +117,14 @@ TEST(WithoutAWindowSystem, TheGameSaysWhatIsMissingOnOneLineAndExitsWithOne) {
        {},
        "no display was found (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
       {"a wrong X display", {"DISPLAY=:4093"}, "no X server answers at DISPLAY \":4093\""},
+      {"X asked for, with a wrong display",
+       {"QT_QPA_PLATFORM=xcb", "DISPLAY=:4093"},
+       "the window system \"xcb\" named by QT_QPA_PLATFORM cannot start (no X server answers at "
+       "DISPLAY \":4093\")"},
+      {"a wrong Wayland display and a wrong X display",
+       {"XDG_RUNTIME_DIR=" + runtime.Path(), "WAYLAND_DISPLAY=none", "DISPLAY=:4093"},
+       "no Wayland compositor answers at WAYLAND_DISPLAY \"none\" and no X server answers at "
+       "DISPLAY \":4093\""},
       {"Wayland without a compositor",
        {"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=" + runtime.Path(), "WAYLAND_DISPLAY=none"},
        "the window system \"wayland\" named by QT_QPA_PLATFORM cannot start (no Wayland "

@@ -7,15 +7,18 @@
 
 #include "platform/error_text.h"
 #include "platform/exceptions.h"
+#include "platform/executable_path.h"
 #include "platform/form.h"
 #include "platform/qt_convert.h"
+#include "platform/qt_start.h"
 
 TApplication* Application = nullptr;
 
 TApplication::TApplication(const char* program) : TComponent(nullptr) {
+  NoteProgramStart(program);
   argv_[0] = const_cast<char*>(program);
   argv_[1] = nullptr;
-  qt_ = std::make_unique<QApplication>(argc_, argv_);
+  qt_ = StartQtApplication(argc_, argv_, program);
   // The desktop entry's name: the Wayland app id, by which docks match the window to its entry.
   QGuiApplication::setDesktopFileName("marrowtide");
   Application = this;

@@ -14,8 +14,8 @@ class TForm;
 // errors that escape event handlers. There is one, reachable as `Application`.
 class TApplication : public TComponent {
  public:
-  // Brings up the toolkit. `program` is the executable's name as started; no other part of
-  // the command line is read.
+  // Brings up the toolkit. `program` is the executable's name as started (argv[0]), noted for
+  // ExecutablePath (see NoteProgramStart); no other part of the command line is read.
   explicit TApplication(const char* program);
   ~TApplication() override;
 

@@ -64,6 +64,13 @@ int TBitmap::Height() const { return image_->height(); }
 
 const QImage& TBitmap::Image() { return *image_; }
 
+std::unique_ptr<TGraphic> TBitmap::Clone() const {
+  auto clone = std::make_unique<TBitmap>();
+  *clone->image_ = *image_;  // QImage shares the pixels until one side writes to them
+  clone->ShareTransparentImage(*this);
+  return clone;
+}
+
 void TBitmap::LoadFromBytes(std::span<const std::uint8_t> data) {
   if (data.size() < kFileHeaderSize + kInfoHeaderSize) Invalid("the file is too short");
   if (data[0] != 'B' || data[1] != 'M') Invalid("the file does not start with \"BM\"");
@@ -101,13 +108,16 @@ void TBitmap::LoadFromBytes(std::span<const std::uint8_t> data) {
   QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
   if (image.isNull()) Invalid("there is not enough memory for the picture");
   const int bytes_per_pixel = bits_per_pixel / 8;
-  for (int y = 0; y < image.height(); ++y) {
-    const std::size_t stored_row = top_down ? y : image.height() - 1 - y;
+  const int columns = image.width();
+  const int rows = image.height();
+  for (int y = 0; y < rows; ++y) {
+    const std::size_t stored_row = top_down ? y : rows - 1 - y;
     const std::uint8_t* in = data.data() + pixel_offset + stored_row * stride;
     auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x, in += bytes_per_pixel) {
+    for (int x = 0; x < columns; ++x, in += bytes_per_pixel) {
       out[x] = bytes_per_pixel == 1 ? palette[in[0]] : qRgb(in[2], in[1], in[0]);
     }
   }
   *image_ = std::move(image);
+  PixelsReplaced();
 }

@@ -24,6 +24,8 @@ class TBitmap : public TGraphic {
   // The pixels read by the last successful load; a null image before any.
   const QImage& Image() override;
 
+  std::unique_ptr<TGraphic> Clone() const override;
+
  private:
   std::unique_ptr<QImage> image_;
 };

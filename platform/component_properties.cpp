@@ -60,6 +60,8 @@ std::unique_ptr<TGraphic> PictureValue(const DescriptionValue& value,
   if (value.kind != DescriptionValue::Kind::kPicture) {
     throw EReadError("expected a graphic kind and a file name");
   }
+  std::unique_ptr<TGraphic>& read = context.read_pictures[value.text + ' ' + value.file];
+  if (read != nullptr) return read->Clone();
   std::unique_ptr<TGraphic> graphic;
   if (value.text == "TBitmap") {
     graphic = std::make_unique<TBitmap>();
@@ -74,6 +76,7 @@ std::unique_ptr<TGraphic> PictureValue(const DescriptionValue& value,
   } catch (const std::exception& error) {
     throw EDamagedPicture(value.file, error.what());
   }
+  read = graphic->Clone();
   return graphic;
 }
 

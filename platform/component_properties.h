@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -9,15 +11,21 @@
 
 class TComponent;
 class TForm;
+class TGraphic;
 
 // Creates a component of the named class owned by `owner`; null for a class not known here.
 TComponent* CreateComponent(const std::string& class_name, TComponent* owner);
 
-// What a setting may need beyond its value: the form whose handlers events name, and the
-// source of picture files.
+// The pictures read so far while reading one description, by graphic kind and file name.
+using ReadPictures = std::map<std::string, std::unique_ptr<TGraphic>>;
+
+// What a setting may need beyond its value: the form whose handlers events name, the source
+// of picture files, and the pictures already read from them: a setting that names a picture
+// read before gets a clone of it, sharing its pixels, rather than a second decode.
 struct PropertyContext {
   TForm& form;
   const PictureLoader& pictures;
+  ReadPictures& read_pictures;
 };
 
 // A picture file that was found but whose data cannot be read as its graphic kind; the text

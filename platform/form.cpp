@@ -1,9 +1,12 @@
 #include "platform/form.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -118,11 +121,16 @@ void TForm::SetBorderIcons(const TBorderIcons& icons) {
 }
 
 void TForm::SetIcon(const std::vector<unsigned char>& image_file) {
-  QPixmap pixmap;
-  if (!pixmap.loadFromData(image_file.data(), static_cast<uint>(image_file.size()))) {
-    throw EInvalidGraphic("Icon image is not valid");
-  }
-  window_->setWindowIcon(QIcon(pixmap));
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(image_file.data()),
+                                             static_cast<qsizetype>(image_file.size()));
+  QBuffer buffer(&bytes);
+  // With the format named and guessing off, the reader neither probes nor loads the image
+  // plugins (SVG, JPEG, GIF, ...), which would cost start-up time for a PNG it reads itself.
+  QImageReader reader(&buffer, "png");
+  reader.setAutoDetectImageFormat(false);
+  const QImage image = reader.read();
+  if (image.isNull()) throw EInvalidGraphic("Icon image is not valid");
+  window_->setWindowIcon(QIcon(QPixmap::fromImage(image)));
 }
 
 void TForm::UpdateFrame() {

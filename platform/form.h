@@ -69,7 +69,8 @@ class TForm : public TComponent {
   void SetBorderIcons(const TBorderIcons& icons);
   TPosition Position() const { return position_; }
   void SetPosition(TPosition position) { position_ = position; }
-  // The window icon: the bytes of an image file (PNG, BMP, ICO).
+  // The window icon: the bytes of a PNG file, read by Qt's built-in reader so that no image
+  // plugin is loaded for it. Throws EInvalidGraphic for anything else.
   void SetIcon(const std::vector<unsigned char>& image_file);
 
   TNotifyEvent OnCreate;

@@ -5,6 +5,7 @@
 #include "platform/component_properties.h"
 #include "platform/exceptions.h"
 #include "platform/form.h"
+#include "platform/graphic.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ bool ParseObjectHeader(const std::string& line, ObjectHeader& header) {
 class DescriptionReader {
  public:
   DescriptionReader(TForm& form, const PictureLoader& pictures)
-      : form_(form), context_{form, pictures} {}
+      : form_(form), context_{form, pictures, read_pictures_} {}
 
   void ReadLine(const std::string& line) {
     ObjectHeader header;
@@ -94,6 +95,7 @@ class DescriptionReader {
   }
 
   TForm& form_;
+  ReadPictures read_pictures_;
   PropertyContext context_;
   std::vector<TComponent*> open_objects_;
   bool root_read_ = false;

@@ -32,10 +32,9 @@ void TImage::Paint(QPainter& painter) {
   const TRect place = PictureRect(picture_->Width(), picture_->Height(),
                                   {0, 0, Width(), Height()}, proportional_);
   if (drawn_ == nullptr || drawn_->width() != place.width || drawn_->height() != place.height) {
-    const QImage& source = picture_->Image();
-    if (source.isNull()) return;
     // The transparent colour is taken from the unscaled picture; the mask scales with it.
-    QImage picture = transparent_ ? WithTransparentColour(source) : source;
+    QImage picture = transparent_ ? picture_->TransparentImage() : picture_->Image();
+    if (picture.isNull()) return;
     if (picture.width() != place.width || picture.height() != place.height) {
       picture = ScaleNearest(picture, place.width, place.height);
     }

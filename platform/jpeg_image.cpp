@@ -1,14 +1,20 @@
 #include "platform/jpeg_image.h"
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h uses FILE and size_t without declaring them
 #include <string>
 
+#include <jerror.h>
 #include <jpeglib.h>
 #include <QImage>
 
 #include "platform/exceptions.h"
+
+// The pixels are decoded straight into the rows of a 32-bit image, which needs the extended
+// output colour spaces of libjpeg-turbo (Debian's libjpeg62-turbo-dev).
+#ifndef JCS_ALPHA_EXTENSIONS
+#error "The JPEG library must be libjpeg-turbo, whose jpeglib.h defines JCS_ALPHA_EXTENSIONS"
+#endif
 
 namespace {
 
@@ -49,7 +55,7 @@ struct Session {
 };
 
 // Reads the header of `data` into *width and *height and, when `sink` is given, decodes the
-// pixels into it at full scale as 24-bit colour with the accurate integer DCT and smooth
+// pixels into it at full scale as 8-bit samples with the accurate integer DCT and smooth
 // chroma upsampling. Throws EJPEG "JPEG error #N" with libjpeg's message code on a fatal error.
 // Between setjmp and the last libjpeg call no object with a destructor may exist here, as
 // longjmp would skip it.
@@ -75,20 +81,22 @@ void RunDecompressor(Session* session, std::span<const std::uint8_t> data, int* 
     cinfo->scale_denom = 1;
     cinfo->dct_method = JDCT_ISLOW;
     cinfo->do_fancy_upsampling = TRUE;
-    cinfo->out_color_space = JCS_RGB;
+    // Format_RGB32 pixels are the words 0xffRRGGBB; the alpha forms fill the fourth byte with
+    // 0xff, where the padding forms (BGRX) would leave it undefined.
+    cinfo->out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
     jpeg_start_decompress(cinfo);
-    // Freed with the decompressor, so a jump out of the loop leaks nothing.
-    JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                                 cinfo->output_width * 3, 1);
-    // The sink was sized from the same header, so the bounds below only guard the invariant.
-    const JDIMENSION columns = std::min(cinfo->output_width, sink->width);
+    // The sink was sized from the same header; a mismatch would write outside its rows.
+    if (cinfo->output_width != sink->width || cinfo->output_height != sink->height) {
+      ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);
+    }
+    // Every row at once, so that the library writes each straight into the image rather than
+    // through a buffer of its own. The pointers are freed with the decompressor.
+    auto* rows = static_cast<JSAMPARRAY>((*cinfo->mem->alloc_small)(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, sink->height * sizeof(JSAMPROW)));
+    for (JDIMENSION y = 0; y < sink->height; ++y) rows[y] = sink->bits + y * sink->bytes_per_line;
     while (cinfo->output_scanline < cinfo->output_height) {
-      const JDIMENSION y = cinfo->output_scanline;
-      jpeg_read_scanlines(cinfo, row, 1);
-      if (y >= sink->height) continue;
-      auto* out = reinterpret_cast<QRgb*>(sink->bits + y * sink->bytes_per_line);
-      const JSAMPLE* in = row[0];
-      for (JDIMENSION x = 0; x < columns; ++x, in += 3) out[x] = qRgb(in[0], in[1], in[2]);
+      jpeg_read_scanlines(cinfo, rows + cinfo->output_scanline,
+                          cinfo->output_height - cinfo->output_scanline);
     }
     jpeg_finish_decompress(cinfo);
   }
@@ -115,6 +123,18 @@ void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> data) {
   height_ = height;
   *image_ = QImage();
   decode_pending_ = true;
+  PixelsReplaced();
+}
+
+std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
+  auto clone = std::make_unique<TJPEGImage>();
+  clone->data_ = data_;
+  clone->width_ = width_;
+  clone->height_ = height_;
+  clone->decode_pending_ = decode_pending_;
+  *clone->image_ = *image_;
+  clone->ShareTransparentImage(*this);
+  return clone;
 }
 
 const QImage& TJPEGImage::Image() {

@@ -27,6 +27,10 @@ class TJPEGImage : public TGraphic {
   // a broken picture is reported once rather than on every repaint. Null before any load.
   const QImage& Image() override;
 
+  // Shares the decoded pixels if this picture has been decoded; else the clone decodes its own
+  // copy of the file when first asked.
+  std::unique_ptr<TGraphic> Clone() const override;
+
  private:
   std::vector<std::uint8_t> data_;
   int width_ = 0;

@@ -182,6 +182,35 @@ TEST(JpegImageTest, DecodesExactlyWithAccurateDctAndSmoothUpsampling) {
   EXPECT_EQ(jpeg.Image(), ReferenceDecode(bytes));
 }
 
+// Every pixel as the whole stored word, so that the unused top byte, which Format_RGB32 keeps
+// at 0xff and QImage's comparison leaves out, is checked too.
+std::vector<quint32> StoredWords(const QImage& image) {
+  std::vector<quint32> words;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+    words.insert(words.end(), row, row + image.width());
+  }
+  return words;
+}
+
+TEST(JpegImageTest, DecodedWordsEqualTheReferenceIncludingTheOpaqueTopByte) {
+  const struct {
+    const char* name;
+    Encoding encoding;
+  } kCases[] = {
+      {"colour 4:4:4", {.quality = 90}},
+      {"colour 4:2:0", {.quality = 60, .subsampled = true}},
+      {"grey", {.grey = true}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Bytes bytes = EncodeJpeg(DetailedPicture(), c.encoding);
+    TJPEGImage jpeg;
+    jpeg.LoadFromBytes(bytes);
+    EXPECT_EQ(StoredWords(jpeg.Image()), StoredWords(ReferenceDecode(bytes)));
+  }
+}
+
 TEST(JpegImageTest, ImageIsDecodedOnceAndReused) {
   TJPEGImage jpeg;
   jpeg.LoadFromBytes(EncodeJpeg(BlockPicture()));

@@ -7,11 +7,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/exceptions.h"
+#include "platform/jpeg_image.h"
+#include "platform/picture_drawing.h"
 
 namespace {
 
@@ -187,11 +190,11 @@ TEST(BitmapTest, IndexPastTheStoredPaletteShowsBlack) {
                [&](int x, int) { return x == 0 ? palette[0] : qRgb(0, 0, 0); });
 }
 
-Bytes SavedByQt(const QImage& image) {
+Bytes SavedByQt(const QImage& image, const char* format = "BMP") {
   QByteArray saved;
   QBuffer buffer(&saved);
   buffer.open(QIODevice::WriteOnly);
-  EXPECT_TRUE(image.save(&buffer, "BMP"));
+  EXPECT_TRUE(image.save(&buffer, format));
   return Bytes(saved.begin(), saved.end());
 }
 
@@ -336,6 +339,50 @@ TEST(BitmapTest, RandomlyDamagedHeadersLoadOrRaiseInvalidGraphicOnly) {
     } catch (const std::exception& e) {
       ADD_FAILURE() << "round " << round << ": " << e.what();
     }
+  }
+}
+
+// A picture of `width` x 4 whose bottom-left pixel's colour recurs, so that its transparent
+// form has holes.
+QImage KeyedPicture(int width) {
+  QImage image(width, 4, QImage::Format_RGB32);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < width; ++x) {
+      image.setPixel(x, y, (x + y) % 3 == 0 ? qRgb(0, 0, 255) : PatternColour(x, y));
+    }
+  }
+  image.setPixel(0, 3, qRgb(0, 0, 255));
+  return image;
+}
+
+TEST(PictureCloneTest, CloneSharesThePixelsAndTransparentFormUntilOneIsLoadedAgain) {
+  const struct {
+    const char* kind;
+    std::function<std::unique_ptr<TGraphic>()> make;
+    const char* format;
+  } kKinds[] = {
+      {"TBitmap", [] { return std::make_unique<TBitmap>(); }, "BMP"},
+      {"TJPEGImage", [] { return std::make_unique<TJPEGImage>(); }, "JPG"},
+  };
+  for (const auto& k : kKinds) {
+    SCOPED_TRACE(k.kind);
+    std::unique_ptr<TGraphic> original = k.make();
+    original->LoadFromBytes(SavedByQt(KeyedPicture(6), k.format));
+    const QImage first_pixels = original->Image().copy();
+    const QImage first_transparent = WithTransparentColour(first_pixels);
+    ASSERT_EQ(original->TransparentImage(), first_transparent);
+
+    const std::unique_ptr<TGraphic> clone = original->Clone();
+    EXPECT_EQ(clone->Width(), 6);
+    EXPECT_EQ(clone->Height(), 4);
+    EXPECT_EQ(clone->Image().constBits(), original->Image().constBits());
+    EXPECT_EQ(clone->TransparentImage().constBits(), original->TransparentImage().constBits());
+
+    clone->LoadFromBytes(SavedByQt(KeyedPicture(9), k.format));
+    EXPECT_EQ(clone->Image().size(), QSize(9, 4));
+    EXPECT_EQ(clone->TransparentImage(), WithTransparentColour(clone->Image()));
+    EXPECT_EQ(original->Image(), first_pixels);
+    EXPECT_EQ(original->TransparentImage(), first_transparent);
   }
 }
 

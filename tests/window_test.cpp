@@ -206,6 +206,24 @@ TEST(Drawing, ShownTargetIsItsPictureScaledWithItsKeyColourAndStripShowingTheBac
   }
 }
 
+TEST(Drawing, FiveTargetsShareOnePictureAndItsTransparentFormYetAllDrawAtOnce) {
+  GameWindow game;
+  game.form().Label2->SetVisible(false);
+  for (int slot = 0; slot < 5; ++slot) game.Target(slot)->SetVisible(true);
+  const QImage shown = Grab(game.form());
+  TGraphic* const first = game.Target(0)->Picture();
+  for (int slot = 0; slot < 5; ++slot) {
+    SCOPED_TRACE(slot);
+    TImage* target = game.Target(slot);
+    ExpectShows(shown, {target->Left(), target->Top()}, ExpectedTargetBox(target->BoundsRect()));
+    TGraphic* const picture = target->Picture();
+    if (slot == 0) continue;
+    EXPECT_NE(picture, first);
+    EXPECT_EQ(picture->Image().constBits(), first->Image().constBits());
+    EXPECT_EQ(picture->TransparentImage().constBits(), first->TransparentImage().constBits());
+  }
+}
+
 // Records the area of every paint the window gets.
 class PaintRecorder : public QObject {
  public:

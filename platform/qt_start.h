@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class QApplication;
+
+// Makes Qt's application object. Where Qt cannot reach a window system (no display, a wrong
+// one, no Wayland compositor), Qt would abort with a misleading text and leave a core file;
+// instead this writes the one line of NoWindowSystemText to standard error and ends the
+// process with exit status 1. What Qt and the window-system libraries write to standard error
+// meanwhile is held back and passed on once the start has succeeded, so that the line is the
+// only one. `program` is the program's name as started, for the line.
+std::unique_ptr<QApplication> StartQtApplication(int& argc, char** argv, const char* program);
+
+// The line (without its newline) for a window system that cannot be reached: what is missing,
+// from the environment's QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY (null or empty when
+// unset), and what to set. `program` is named at its start, without its folder.
+std::string NoWindowSystemText(const std::string& program, const char* platform,
+                               const char* display, const char* wayland_display);

@@ -1,0 +1,41 @@
+// The game's start without its event loop, for tests that start it on odd systems: makes the
+// application object as the game does, builds the window (FormCreate opens the sound), prints
+// what happened and exits.
+//   startup_probe [folder]   folder: a working directory to change to once the application
+//                            object is made, as a program may do at any later time
+// Prints one line each: "proc: readable" or "proc: hidden" (/proc/self/exe), "error: <text>"
+// for each error reported, "sound: <file name>", "open: yes" or "open: no".
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "platform/application.h"
+#include "window/form1.h"
+
+// The probe runs where /proc is hidden, where LeakSanitizer cannot work (it lists the threads
+// there) and the sanitizers cannot read their options from the environment (they read it from
+// /proc too): a sanitizer build of the probe checks everything but leaks.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+int main(int argc, char* argv[]) {
+  TApplication application(argv[0]);
+  if (argc > 1 && chdir(argv[1]) != 0) {
+    std::perror(argv[1]);
+    return 2;
+  }
+  std::error_code unreadable;
+  const bool readable = !std::filesystem::read_symlink("/proc/self/exe", unreadable).empty();
+  std::cout << "proc: " << (readable ? "readable" : "hidden") << "\n";
+  Application->OnException = [](const std::exception& error) {
+    std::cout << "error: " << error.what() << "\n";
+  };
+  Application->CreateForm(Form1);
+  std::cout << "sound: " << Form1->MediaPlayer1->FileName() << "\n"
+            << "open: " << (Form1->MediaPlayer1->IsOpen() ? "yes" : "no") << "\n";
+  return 0;
+}

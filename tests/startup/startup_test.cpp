@@ -1,0 +1,158 @@
+// Starting on odd systems, with real processes: without a readable /proc the game still finds
+// its sound beside itself, never in the working directory, and says so when it cannot tell
+// where it lies; without a window system it says what is missing on one line and exits with
+// status 1, leaving no core file.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "harness/child_process.h"
+
+#ifndef MARROWTIDE_PROBE
+#error "MARROWTIDE_PROBE must name the start-up probe"
+#endif
+#ifndef MARROWTIDE_PROC_HIDER
+#error "MARROWTIDE_PROC_HIDER must name the program that hides /proc"
+#endif
+#ifndef MARROWTIDE_EXECUTABLE
+#error "MARROWTIDE_EXECUTABLE must name the built game"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::seconds;
+
+// A working directory with a playable gunshot.wav of its own, which the game must not take.
+class WorkingDirectoryWithASound {
+ public:
+  WorkingDirectoryWithASound() {
+    fs::copy_file(fs::path(MARROWTIDE_PROBE).parent_path() / "gunshot.wav",
+                  fs::path(folder_.Path()) / "gunshot.wav");
+  }
+  const std::string& Path() const { return folder_.Path(); }
+
+ private:
+  harness::TempDirectory folder_;
+};
+
+harness::ChildOptions InFolder(const std::string& folder) {
+  harness::ChildOptions options;
+  options.working_directory = folder;
+  return options;
+}
+
+TEST(WithoutProc, TheSoundIsFoundBesideTheProgramHoweverItWasStarted) {
+  const WorkingDirectoryWithASound here;
+  const std::string probe = fs::canonical(MARROWTIDE_PROBE);
+  const std::string relative = fs::relative(probe, here.Path());
+  const std::string expected = "proc: hidden\nsound: " + fs::path(probe).parent_path().string() +
+                               "/gunshot.wav\nopen: yes\n";
+  const struct {
+    const char* how;
+    std::vector<std::string> hider_arguments;
+  } kStarts[] = {
+      {"by its full path", {probe, probe}},
+      {"by a relative path, then moving to /", {relative, relative, "/"}},
+      {"by its full path under a bare name", {probe, "startup_probe"}},
+      {"through a descriptor with a full path for a name", {"--by-descriptor", probe, probe}},
+  };
+  for (const auto& start : kStarts) {
+    SCOPED_TRACE(start.how);
+    std::vector<std::string> argv{MARROWTIDE_PROC_HIDER};
+    argv.insert(argv.end(), start.hider_arguments.begin(), start.hider_arguments.end());
+    const harness::RunResult run = harness::Run(argv, InFolder(here.Path()), seconds(30));
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.output, expected);
+  }
+}
+
+TEST(WithoutProc, AProgramThatCannotTellItsFolderSaysSoAndOpensNoSound) {
+  const WorkingDirectoryWithASound here;
+  // Run through a descriptor under a bare name: neither the path the system ran (/dev/fd/N,
+  // itself a link into /proc) nor the name tells the folder.
+  const harness::RunResult run = harness::Run(
+      {MARROWTIDE_PROC_HIDER, "--by-descriptor", fs::canonical(MARROWTIDE_PROBE), "startup_probe"},
+      InFolder(here.Path()), seconds(30));
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output,
+            "proc: hidden\n"
+            "error: Cannot find the folder of the running program, where gunshot.wav must lie\n"
+            "sound: \n"
+            "open: no\n");
+}
+
+// The files in `folder` whose names start with "core".
+std::vector<std::string> CoreFiles(const std::string& folder) {
+  std::vector<std::string> cores;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename();
+    if (name.rfind("core", 0) == 0) cores.push_back(name);
+  }
+  return cores;
+}
+
+TEST(WithoutAWindowSystem, TheGameSaysWhatIsMissingOnOneLineAndExitsWithOne) {
+  // Let the children dump core as far as the system allows, so that an abort would show.
+  rlimit core{};
+  ASSERT_EQ(getrlimit(RLIMIT_CORE, &core), 0);
+  core.rlim_cur = core.rlim_max;
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &core), 0);
+  // A display number that no server here has: no socket of that name exists.
+  ASSERT_FALSE(fs::exists("/tmp/.X11-unix/X4093"));
+  const harness::TempDirectory runtime;
+  const std::string unset_all[] = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
+                                   "QT_QPA_PLATFORM"};
+  const struct {
+    const char* system;
+    std::vector<std::string> settings;  // after every window-system variable was unset
+    std::string missing;
+  } kSystems[] = {
+      {"no display at all",
+       {},
+       "no display was found (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+      {"a wrong X display", {"DISPLAY=:4093"}, "no X server answers at DISPLAY \":4093\""},
+      {"X asked for, with a wrong display",
+       {"QT_QPA_PLATFORM=xcb", "DISPLAY=:4093"},
+       "the window system \"xcb\" named by QT_QPA_PLATFORM cannot start (no X server answers at "
+       "DISPLAY \":4093\")"},
+      {"a wrong Wayland display and a wrong X display",
+       {"XDG_RUNTIME_DIR=" + runtime.Path(), "WAYLAND_DISPLAY=none", "DISPLAY=:4093"},
+       "no Wayland compositor answers at WAYLAND_DISPLAY \"none\" and no X server answers at "
+       "DISPLAY \":4093\""},
+      {"Wayland without a compositor",
+       {"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=" + runtime.Path(), "WAYLAND_DISPLAY=none"},
+       "the window system \"wayland\" named by QT_QPA_PLATFORM cannot start (no Wayland "
+       "compositor answers at WAYLAND_DISPLAY \"none\")"},
+      // The Wayland library then writes a complaint of its own to standard error.
+      {"Wayland without a runtime folder",
+       {"-u", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM=wayland"},
+       "the window system \"wayland\" named by QT_QPA_PLATFORM cannot start (WAYLAND_DISPLAY "
+       "is not set)"},
+  };
+  for (const auto& system : kSystems) {
+    SCOPED_TRACE(system.system);
+    const harness::TempDirectory here;
+    std::vector<std::string> argv{"env"};
+    argv.insert(argv.end(), std::begin(unset_all), std::end(unset_all));
+    argv.insert(argv.end(), system.settings.begin(), system.settings.end());
+    argv.push_back(MARROWTIDE_EXECUTABLE);
+    harness::ChildOptions options = InFolder(here.Path());
+    options.output_file = here.Path() + "/stderr.txt";
+    const harness::RunResult run = harness::Run(argv, options, seconds(30));
+    const std::string said = harness::ReadTextFile(options.output_file);
+    EXPECT_EQ(run.exit_code, 1) << said;
+    EXPECT_EQ(said,
+              "marrowtide: cannot open a window: " + system.missing +
+                  "; run it in a desktop session, or set DISPLAY (X11), WAYLAND_DISPLAY "
+                  "(Wayland) or QT_QPA_PLATFORM (such as xcb or wayland).\n");
+    EXPECT_EQ(CoreFiles(here.Path()), std::vector<std::string>{});
+  }
+}
+
+}  // namespace

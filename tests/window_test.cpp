@@ -106,6 +106,16 @@ int CountPixels(const QImage& image, const QRect& area, QRgb colour) {
   return count;
 }
 
+// A form of its own for descriptions written here.
+class TTestForm : public TForm {
+ public:
+  using TForm::TForm;
+  const FormBindings& Bindings() const override {
+    static const FormBindings kBindings{"TTestForm", {}, {}};
+    return kBindings;
+  }
+};
+
 // ---- The frame ----
 
 TEST(Frame, WindowKeepsItsClientSizeAndCannotBeResized) {
@@ -461,6 +471,113 @@ TEST(Keyboard, ClickInTheChannelBesideTheThumbMovesByTwoTowardsIt) {
   }
 }
 
+// ---- The slider's tick marks ----
+
+// The colour the desktop style draws a slider's tick marks in: a plain slider, tall enough
+// that nothing is cut, drawn by the style alone.
+QRgb StyleTickColour() {
+  QSlider plain(Qt::Horizontal);
+  plain.setRange(0, 4);
+  plain.setTickPosition(QSlider::TicksBelow);
+  plain.setTickInterval(1);
+  plain.resize(270, 60);
+  QImage drawn(plain.size(), QImage::Format_RGB32);
+  plain.render(&drawn);
+  const QStyleOptionSlider options = SliderOptions(plain);
+  const QRect thumb =
+      plain.style()->subControlRect(QStyle::CC_Slider, &options, QStyle::SC_SliderHandle, &plain);
+  // Below the thumb only the ticks are drawn; the first tick lies at the left end.
+  const QRgb ground = Opaque(drawn.pixel(0, drawn.height() - 1));
+  for (int y = thumb.bottom() + 1; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) {
+      if (Opaque(drawn.pixel(x, y)) != ground) return Opaque(drawn.pixel(x, y));
+    }
+  }
+  throw std::logic_error("the style drew no tick marks");
+}
+
+// The columns of `row` in `shown` that have the tick colour, from `left` to `right`.
+std::vector<int> TickColumns(const QImage& shown, int row, int left, int right) {
+  std::vector<int> columns;
+  const QRgb tick = StyleTickColour();
+  for (int x = left; x <= right; ++x) {
+    if (Opaque(shown.pixel(x, row)) == tick) columns.push_back(x);
+  }
+  return columns;
+}
+
+// The row of `shown`, from `top` down, with the most pixels in the tick colour between `left`
+// and `right`.
+int TickRow(const QImage& shown, int top, int left, int right) {
+  int best = -1;
+  std::size_t most = 0;
+  for (int y = top; y < shown.height(); ++y) {
+    const std::size_t count = TickColumns(shown, y, left, right).size();
+    if (count > most) {
+      most = count;
+      best = y;
+    }
+  }
+  return best;
+}
+
+// The slider's thumb in its window's coordinates.
+QRect ThumbInWindow(const QSlider& slider) {
+  const QStyleOptionSlider options = SliderOptions(slider);
+  return slider.style()
+      ->subControlRect(QStyle::CC_Slider, &options, QStyle::SC_SliderHandle, &slider)
+      .translated(slider.pos());
+}
+
+TEST(TickMarks, GameSliderShowsABandOfTicksInViewDirectlyBelowTheThumb) {
+  GameWindow game;
+  const QRect thumb = ThumbInWindow(*static_cast<QSlider*>(game.form().TrackBar1->Handle()));
+  const QImage shown = Grab(game.form());
+  // Ticks at every value from 500 to 1000 over the channel: one band from the first value's
+  // centre to the last's.
+  const int first = 80 + thumb.width() / 2;
+  const int last = 80 + 270 - thumb.width() / 2 - 1;
+  const int row = TickRow(shown, thumb.bottom() + 1, first, last);
+  ASSERT_GE(row, 0) << "no tick marks in view";
+  EXPECT_LE(row, thumb.bottom() + 6);
+  EXPECT_GE(TickColumns(shown, row, first - 1, last + 1).size(), std::size_t(last - first));
+}
+
+
+TEST(TickMarks, SliderDrawsOneTickPerFrequencyStepBelowTheThumb) {
+  const struct {
+    int max, frequency, ticks;
+  } cases[] = {{4, 1, 5}, {8, 2, 5}, {4, 4, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("0 to " + std::to_string(c.max) + " by " + std::to_string(c.frequency));
+    // One slider cut by the client area as the game's is.
+    const std::string description = "object Test: TTestForm\n"
+                                    "  BorderStyle = bsSingle\n"
+                                    "  ClientWidth = 270\n"
+                                    "  ClientHeight = 37\n"
+                                    "  object Slider: TTrackBar\n"
+                                    "    Width = 270\n"
+                                    "    Height = 41\n"
+                                    "    Max = " + std::to_string(c.max) + "\n" +
+                                    "    Frequency = " + std::to_string(c.frequency) + "\n" +
+                                    "  end\n"
+                                    "end\n";
+    TTestForm form(nullptr);
+    ReadFormDescription(form, description, "test.txt", PicturesOf({}));
+    form.Show();
+    const QImage shown = Grab(form);
+    const QRect thumb = ThumbInWindow(*form.Handle()->findChild<QSlider*>());
+    const int row = TickRow(shown, thumb.bottom() + 1, 0, 269);
+    ASSERT_GE(row, 0) << "no tick marks in view";
+    EXPECT_LE(row, thumb.bottom() + 6);
+    // Each tick is a short line of one or two columns.
+    std::vector<int> columns = TickColumns(shown, row, 0, 269);
+    int lines = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) lines += i == 0 || columns[i] > columns[i - 1] + 2;
+    EXPECT_EQ(lines, c.ticks);
+  }
+}
+
 // ---- The score label ----
 
 TEST(ScoreLabel, GrowsToTheRightWithEachDigit) {
@@ -563,15 +680,6 @@ TEST(Fonts, TwoDigitScoresFitBeforeTheRightEdgeAndAThirdIsCut) {
 
 // ---- Pictures of forms written in the test ----
 
-// A form of its own for descriptions written here.
-class TPictureForm : public TForm {
- public:
-  using TForm::TForm;
-  const FormBindings& Bindings() const override {
-    static const FormBindings kBindings{"TPictureForm", {}, {}};
-    return kBindings;
-  }
-};
 
 
 
@@ -591,7 +699,7 @@ TEST(PictureForm, BitmapKeyColourIsItsUnscaledBottomLeftPixelWhateverTheColour) 
   for (int y = 0; y < 10; ++y) {
     for (int x = 0; x < 24; ++x) under.setPixel(x, y, UnderColour(x, y));
   }
-  const char* description = R"(object Test: TPictureForm
+  const char* description = R"(object Test: TTestForm
   BorderStyle = bsSingle
   ClientWidth = 24
   ClientHeight = 10
@@ -626,7 +734,7 @@ TEST(PictureForm, BitmapKeyColourIsItsUnscaledBottomLeftPixelWhateverTheColour) 
   end
 end
 )";
-  TPictureForm form(nullptr);
+  TTestForm form(nullptr);
   ReadFormDescription(
       form, description, "test.txt",
       PicturesOf({{"under.bmp", BitmapFile(under)}, {"picture.bmp", BitmapFile(picture)}}));
@@ -668,7 +776,7 @@ Bytes UndecodableBackground() {
 
 TEST(PictureForm, UndecodableBackgroundIsReportedOnceNotOnEveryRepaint) {
   TakeReportedErrors();
-  const char* description = R"(object Test: TPictureForm
+  const char* description = R"(object Test: TTestForm
   ClientWidth = 352
   ClientHeight = 288
   object back: TImage
@@ -678,7 +786,7 @@ TEST(PictureForm, UndecodableBackgroundIsReportedOnceNotOnEveryRepaint) {
   end
 end
 )";
-  TPictureForm form(nullptr);
+  TTestForm form(nullptr);
   ReadFormDescription(form, description, "test.txt",
                       PicturesOf({{"background.jpg", UndecodableBackground()}}));
   form.Show();

@@ -134,9 +134,14 @@ TEST(Frame, TitleBarShowsTheCaptionWithSystemMenuAndMinimizeButNoMaximize) {
   EXPECT_EQ(window->windowTitle(), "Marrowtide");
   const Qt::WindowFlags flags = window->windowFlags();
   EXPECT_TRUE(flags & Qt::Window);
-  EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
-  EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
-  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  // The title bar's contents are told one by one, so that the desktop adds nothing of its own.
+  const Qt::WindowFlags title_bar = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint |
+                                    Qt::WindowContextHelpButtonHint | Qt::WindowShadeButtonHint;
+  EXPECT_EQ(flags & title_bar, Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                   Qt::WindowCloseButtonHint);
 }
 
 TEST(Frame, WindowCarriesTheProgramsSixteenColourIcon) {
@@ -160,8 +165,11 @@ TEST(Frame, WindowIsCentredOnTheScreenWhenShown) {
   ASSERT_TRUE(game.form().Showing());
   const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
   const QRect window = game.form().Handle()->frameGeometry();
-  EXPECT_NEAR(window.x() + window.width() / 2.0, desktop.x() + desktop.width() / 2.0, 1.0);
-  EXPECT_NEAR(window.y() + window.height() / 2.0, desktop.y() + desktop.height() / 2.0, 1.0);
+  EXPECT_EQ(window.topLeft(), QPoint(desktop.x() + (desktop.width() - window.width()) / 2,
+                                     desktop.y() + (desktop.height() - window.height()) / 2));
+  // Once exposed, it stays where it was put.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(game.form().Handle()->frameGeometry(), window);
 }
 
 // ---- What the window draws ----

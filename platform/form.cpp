@@ -150,12 +150,12 @@ void TForm::PlaceOnScreen() {
     return;
   }
   // The whole window, frame included, goes to the middle. An X11 window manager tells the
-  // frame before the window is shown where it can; otherwise the platform's guess serves and
-  // the window is placed again once it is up and its frame is known.
+  // frame before the window is shown where it can; otherwise the platform's guess serves. The
+  // window is placed again once it is up if its frame turns out otherwise.
   window_->winId();
   const std::optional<QMargins> told = FrameExtentsBeforeShow(*window_->windowHandle());
-  placed_with_frame_ = told.value_or(window_->windowHandle()->frameMargins());
-  frame_to_confirm_ = !told.has_value();
+  placed_with_frame_ = told ? *told : window_->windowHandle()->frameMargins();
+  frame_to_confirm_ = true;
   Centre(placed_with_frame_);
 }
 

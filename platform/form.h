@@ -118,7 +118,7 @@ class TForm : public TComponent {
   TBorderIcons border_icons_;
   TPosition position_ = TPosition::poDesigned;
   bool placed_ = false;
-  // The frame the window was centred with, and whether that was a guess to check once shown.
+  // The frame the window was centred with, and whether it is still to be checked once shown.
   QMargins placed_with_frame_;
   bool frame_to_confirm_ = false;
 };

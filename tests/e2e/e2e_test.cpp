@@ -135,6 +135,7 @@ class GameOnXServer : public testing::Test {
         const std::string config_home = temp_->Path() + "/config";
         ASSERT_EQ(mkdir(config_home.c_str(), 0700), 0);
         server_->StartWindowManager(config_home, temp_->Path() + "/openbox.log");
+        server_->WatchTopLevels();
       }
       // Started from a directory without the sound: the game must find it beside itself.
       harness::ChildOptions game;
@@ -210,6 +211,20 @@ class GameOnXServer : public testing::Test {
     return geometry;
   }
 
+  // Waits until the window steadily shows the background picture (the title aside), which it
+  // puts into `shown`; false if it does not within 10 s.
+  bool WaitUntilPainted(QImage& shown) const {
+    QImage previous;
+    return PollUntil(seconds(10), [&] {
+      const QImage now = GrabWindow();
+      const bool steady = now == previous &&
+                          ShareUnlikeBackground(now, background_, kBackground, kTitle) < 0.01;
+      previous = now;
+      if (steady) shown = now;
+      return steady;
+    });
+  }
+
   QImage GrabWindow() const {
     return server_->Grab(kClientArea.translated(window_origin_.x(), window_origin_.y()));
   }
@@ -249,15 +264,8 @@ TEST_F(GameOnXServer, StartThenHitATargetScoresAndClosingEndsTheGame) {
 
   // Painted: the background picture with the title over it, and no score yet.
   QImage before;
-  QImage previous;
-  ASSERT_TRUE(PollUntil(seconds(10), [&] {
-    const QImage now = GrabWindow();
-    const bool steady = now == previous &&
-                        ShareUnlikeBackground(now, background_, kBackground, kTitle) < 0.01;
-    previous = now;
-    if (steady) before = now;
-    return steady;
-  })) << "the window did not show the background picture within 10 s";
+  ASSERT_TRUE(WaitUntilPainted(before))
+      << "the window did not show the background picture within 10 s";
   EXPECT_GT(ShareUnlikeBackground(before, background_, kTitle), 0.05) << "no title before Start";
   EXPECT_EQ(PureRedPixels(before, kScore), 0) << "the score is not empty before the first hit";
   ASSERT_EQ(TargetUp(before, background_, kTitle), -1) << "a target is up before Start";
@@ -351,7 +359,7 @@ constexpr long kDecorationMenu = 1 << 4;
 constexpr long kDecorationMinimize = 1 << 5;
 constexpr long kDecorationMaximize = 1 << 6;
 
-TEST_F(GameOnXServer, UnderAWindowManagerTheWholeFrameIsCentredWithoutAMaximizeButton) {
+TEST_F(GameOnXServer, UnderAWindowManagerTheWholeFrameOpensCentredWithoutAMaximizeButton) {
   const int width = 1280;
   const int height = 1024;
   ASSERT_NO_FATAL_FAILURE(Launch(width, height, true));
@@ -368,6 +376,30 @@ TEST_F(GameOnXServer, UnderAWindowManagerTheWholeFrameIsCentredWithoutAMaximizeB
   // The frame is more than the client area, or the check above proves nothing of it.
   EXPECT_GT(frame.height(), kClientArea.height());
   EXPECT_EQ(server_->ClientArea(window).size(), kClientArea.size());
+
+  // It opened there: once painted, the frame has not moved since it was mapped.
+  window_origin_ = server_->ClientArea(window).topLeft();
+  QImage painted;
+  ASSERT_TRUE(WaitUntilPainted(painted))
+      << "the window did not show the background picture within 10 s";
+  const unsigned long frame_window = server_->TopLevelOf(window);
+  bool mapped = false;
+  QPoint position;
+  for (const auto& change : server_->TopLevelChanges()) {
+    if (change.window != frame_window) continue;
+    if (change.mapped && !mapped) {
+      mapped = true;
+      EXPECT_EQ(position, frame.topLeft())
+          << "the frame was shown at " << position.x() << ", " << position.y();
+    }
+    if (change.mapped) continue;
+    position = change.geometry.topLeft();
+    if (mapped) {
+      EXPECT_EQ(position, frame.topLeft())
+          << "the frame moved to " << position.x() << ", " << position.y() << " once shown";
+    }
+  }
+  EXPECT_TRUE(mapped) << "the frame's map was not seen";
 
   // The title bar offers the system menu, minimize and close, and no maximize.
   const std::vector<long> motif = server_->Numbers(window, "_MOTIF_WM_HINTS");

@@ -113,6 +113,43 @@ void VirtualServer::StartWindowManager(const std::string& config_home,
   }
 }
 
+void VirtualServer::WatchTopLevels() {
+  XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+  XSync(display_, False);
+}
+
+std::vector<VirtualServer::TopLevelChange> VirtualServer::TopLevelChanges() {
+  XSync(display_, False);
+  std::vector<TopLevelChange> changes;
+  while (XPending(display_) > 0) {
+    XEvent event{};
+    XNextEvent(display_, &event);
+    if (event.type == MapNotify) {
+      changes.push_back({event.xmap.window, true, {}});
+    } else if (event.type == ConfigureNotify) {
+      const XConfigureEvent& moved = event.xconfigure;
+      changes.push_back({moved.window, false, QRect(moved.x, moved.y, moved.width, moved.height)});
+    }
+  }
+  return changes;
+}
+
+unsigned long VirtualServer::TopLevelOf(unsigned long window) const {
+  const Window root = DefaultRootWindow(display_);
+  for (;;) {
+    Window tree_root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display_, window, &tree_root, &parent, &children, &count) == 0) {
+      throw std::runtime_error("no such window " + std::to_string(window));
+    }
+    if (children != nullptr) XFree(children);
+    if (parent == root) return window;
+    window = parent;
+  }
+}
+
 QRect VirtualServer::ClientArea(unsigned long window) const {
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display_, window, &attributes) == 0) {

@@ -39,6 +39,23 @@ class VirtualServer {
   // server.
   void StartWindowManager(const std::string& config_home, const std::string& log_file);
 
+  // Starts noting the maps and moves of the root window's children: the windows themselves, or
+  // the frames a window manager puts them in.
+  void WatchTopLevels();
+
+  // A map, or a move or resize, of a child of the root window.
+  struct TopLevelChange {
+    unsigned long window = 0;
+    bool mapped = false;  // a map; otherwise `geometry` is where the window went
+    QRect geometry;
+  };
+
+  // The changes noted since WatchTopLevels or the last call, in the order they came.
+  std::vector<TopLevelChange> TopLevelChanges();
+
+  // The child of the root window that holds `window`: its frame where a window manager runs.
+  unsigned long TopLevelOf(unsigned long window) const;
+
   // The window's client area in root-window coordinates.
   QRect ClientArea(unsigned long window) const;
 

@@ -43,8 +43,21 @@ Reply<xcb_get_property_reply_t> Property(xcb_connection_t* connection, xcb_windo
   return reply;
 }
 
-// Whether the window manager lists `feature` among the desktop conventions it supports.
+// Whether a window manager runs: it names a check window on the root window, which names
+// itself. A manager that has gone may leave the root window's name behind.
+bool ManagerRuns(xcb_connection_t* connection, xcb_window_t root) {
+  const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
+  const auto named = Property(connection, root, check, XCB_ATOM_WINDOW);
+  if (!named || xcb_get_property_value_length(named.get()) != 4) return false;
+  const auto window = *static_cast<const xcb_window_t*>(xcb_get_property_value(named.get()));
+  const auto itself = Property(connection, window, check, XCB_ATOM_WINDOW);
+  return itself && xcb_get_property_value_length(itself.get()) == 4 &&
+         *static_cast<const xcb_window_t*>(xcb_get_property_value(itself.get())) == window;
+}
+
+// Whether the running window manager lists `feature` among the desktop conventions it supports.
 bool Supports(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t feature) {
+  if (!ManagerRuns(connection, root)) return false;
   const auto reply = Property(connection, root, Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
   if (!reply) return false;
   const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));

@@ -17,6 +17,14 @@ void FormWindow::Forget(const TControl* control) {
   if (pressed_ == control) pressed_ = nullptr;
 }
 
+void FormWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && isMaximized() &&
+      form_.BorderStyle() == TFormBorderStyle::bsSingle) {
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+  }
+}
+
 void FormWindow::paintEvent(QPaintEvent* event) {
   if (!exposed_) {
     exposed_ = true;

@@ -7,8 +7,9 @@ class TControl;
 class TGraphicControl;
 
 // The Qt window of a form: paints the form's colour and its graphic controls, turns a
-// left-button press and release inside the same graphic control into that control's click, and
-// tells the form when it is first exposed.
+// left-button press and release inside the same graphic control into that control's click,
+// tells the form when it is first exposed, and refuses to be maximized while the form's border
+// is fixed (some title bars offer a maximize button whatever the window asks for).
 class FormWindow : public QWidget {
  public:
   explicit FormWindow(TForm& form);
@@ -17,6 +18,7 @@ class FormWindow : public QWidget {
   void Forget(const TControl* control);
 
  protected:
+  void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

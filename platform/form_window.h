@@ -18,7 +18,7 @@ class FormWindow : public QWidget {
   void Forget(const TControl* control);
 
  protected:
-  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -27,4 +27,5 @@ class FormWindow : public QWidget {
   TForm& form_;
   TGraphicControl* pressed_ = nullptr;
   bool exposed_ = false;
+  bool watching_states_ = false;
 };

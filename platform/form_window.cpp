@@ -3,7 +3,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
-#include <QWindow>
 
 #include "platform/form.h"
 #include "platform/graphic_control.h"
@@ -16,20 +15,6 @@ FormWindow::FormWindow(TForm& form) : QWidget(nullptr), form_(form) {
 
 void FormWindow::Forget(const TControl* control) {
   if (pressed_ == control) pressed_ = nullptr;
-}
-
-void FormWindow::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (watching_states_) return;
-  watching_states_ = true;
-  // Turned back as soon as it is asked, before the windowing system acts on it.
-  QWindow* window = windowHandle();
-  connect(window, &QWindow::windowStateChanged, this, [this, window](Qt::WindowState) {
-    if ((window->windowStates() & Qt::WindowMaximized) &&
-        form_.BorderStyle() == TFormBorderStyle::bsSingle) {
-      window->setWindowStates(window->windowStates() & ~Qt::WindowMaximized);
-    }
-  });
 }
 
 void FormWindow::paintEvent(QPaintEvent* event) {

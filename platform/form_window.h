@@ -7,9 +7,8 @@ class TControl;
 class TGraphicControl;
 
 // The Qt window of a form: paints the form's colour and its graphic controls, turns a
-// left-button press and release inside the same graphic control into that control's click,
-// tells the form when it is first exposed, and refuses to be maximized while the form's border
-// is fixed (some title bars offer a maximize button whatever the window asks for).
+// left-button press and release inside the same graphic control into that control's click, and
+// tells the form when it is first exposed.
 class FormWindow : public QWidget {
  public:
   explicit FormWindow(TForm& form);
@@ -18,7 +17,6 @@ class FormWindow : public QWidget {
   void Forget(const TControl* control);
 
  protected:
-  void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -27,5 +25,4 @@ class FormWindow : public QWidget {
   TForm& form_;
   TGraphicControl* pressed_ = nullptr;
   bool exposed_ = false;
-  bool watching_states_ = false;
 };

@@ -21,7 +21,6 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QWidget>
-#include <QWindow>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -127,22 +126,6 @@ TEST(Frame, WindowKeepsItsClientSizeAndCannotBeResized) {
   EXPECT_EQ(window->maximumSize(), QSize(352, 325));
   window->resize(500, 400);
   EXPECT_EQ(window->size(), QSize(352, 325));
-}
-
-TEST(Frame, WindowAskedToMaximizeStaysAsItIs) {
-  GameWindow game;
-  QWidget* window = game.form().Handle();
-  const QRect before = window->geometry();
-  // As a title bar's own maximize button asks, through the window.
-  window->windowHandle()->setWindowStates(Qt::WindowMaximized);
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(window->isMaximized());
-  EXPECT_FALSE(window->windowHandle()->windowStates() & Qt::WindowMaximized);
-  EXPECT_EQ(window->geometry(), before);
-  // Minimizing is still allowed.
-  window->windowHandle()->setWindowStates(Qt::WindowMinimized);
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(window->isMinimized());
 }
 
 TEST(Frame, TitleBarShowsTheCaptionWithSystemMenuAndMinimizeButNoMaximize) {

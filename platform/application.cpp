@@ -32,9 +32,11 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
   // Where the classic Windows face is missing, use a similar installed sans-serif face at the
-  // same pixel heights: the first of these that the system has.
+  // same pixel heights: the first of these that the system has. Liberation Sans comes closest
+  // to the classic face's widths at the window's sizes, and leaves two digits of the score room
+  // before the window's right edge.
   QFont::insertSubstitutions("MS Sans Serif",
-                             {"Microsoft Sans Serif", "Liberation Sans", "Arimo", "DejaVu Sans"});
+                             {"Liberation Sans", "Microsoft Sans Serif", "Arimo", "DejaVu Sans"});
 }
 
 void TApplication::SetTitle(std::string title) {

@@ -14,15 +14,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "platform/accessibility.h"
 #include "platform/application.h"
 #include "platform/exceptions.h"
 #include "platform/form_reader.h"
 #include "platform/form_window.h"
+#include "platform/frame_extents.h"
 #include "platform/graphic_control.h"
 #include "platform/qt_convert.h"
 #include "platform/win_control.h"
+#include "platform/window_placement.h"
 
 namespace {
 
@@ -155,17 +158,29 @@ void TForm::PlaceOnScreen() {
     window_->move(left_, top_);
     return;
   }
+  // The whole window, frame included, goes to the middle. An X11 window manager tells the
+  // frame before the window is shown where it can; otherwise the platform's guess serves. The
+  // window is placed again once it is up if its frame turns out otherwise.
+  window_->winId();
+  const std::optional<QMargins> told = FrameExtentsBeforeShow(*window_->windowHandle());
+  placed_with_frame_ = told ? *told : window_->windowHandle()->frameMargins();
+  frame_to_confirm_ = true;
+  Centre(placed_with_frame_);
+}
+
+void TForm::Centre(const QMargins& frame) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
-  const QRect desktop = screen->availableGeometry();
-  // The whole window, frame included, goes to the middle. The platform knows the frame once
-  // the native window exists; where it cannot tell yet, the client area is centred.
-  window_->winId();
+  const QPoint client = CentredClientPosition(screen->availableGeometry(),
+                                              {client_width_, client_height_}, frame);
+  window_->setGeometry(QRect(client, window_->size()));
+}
+
+void TForm::WindowExposed() {
+  if (!frame_to_confirm_) return;
+  frame_to_confirm_ = false;
   const QMargins frame = window_->windowHandle()->frameMargins();
-  const int outer_width = client_width_ + frame.left() + frame.right();
-  const int outer_height = client_height_ + frame.top() + frame.bottom();
-  window_->move(desktop.x() + (desktop.width() - outer_width) / 2,
-                desktop.y() + (desktop.height() - outer_height) / 2);
+  if (frame != placed_with_frame_) Centre(frame);
 }
 
 void TForm::Show() {

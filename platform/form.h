@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +93,9 @@ class TForm : public TComponent {
   // Paints the visible graphic controls that meet `area`, in creation order.
   void PaintControls(QPainter& painter, const TRect& area);
 
+  // Called by its window when it is first exposed on the screen, its frame known by then.
+  void WindowExposed();
+
   // Called by controls.
   void InvalidateRect(const TRect& rect);
   void TabOrderChanged();
@@ -99,6 +104,8 @@ class TForm : public TComponent {
  private:
   void UpdateFrame();
   void PlaceOnScreen();
+  // Centres the window on the screen, taking its frame to be `frame`.
+  void Centre(const QMargins& frame);
 
   std::unique_ptr<FormWindow> window_;
   std::string caption_;
@@ -112,4 +119,7 @@ class TForm : public TComponent {
   TBorderIcons border_icons_;
   TPosition position_ = TPosition::poDesigned;
   bool placed_ = false;
+  // The frame the window was centred with, and whether it is still to be checked once shown.
+  QMargins placed_with_frame_;
+  bool frame_to_confirm_ = false;
 };

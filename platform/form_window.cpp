@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include "platform/accessibility.h"
 #include "platform/form.h"
@@ -19,6 +20,11 @@ void FormWindow::Forget(const TControl* control) {
 }
 
 void FormWindow::paintEvent(QPaintEvent* event) {
+  if (!exposed_) {
+    exposed_ = true;
+    // Moving the window is no business of a paint: the form hears of it just after.
+    QTimer::singleShot(0, this, [this] { form_.WindowExposed(); });
+  }
   QPainter painter(this);
   const QRect area = event->rect();
   painter.fillRect(area, ToQColor(form_.Color()));

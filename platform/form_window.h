@@ -6,8 +6,9 @@ class TForm;
 class TControl;
 class TGraphicControl;
 
-// The Qt window of a form: paints the form's colour and its graphic controls, and turns a
-// left-button press and release inside the same graphic control into that control's click.
+// The Qt window of a form: paints the form's colour and its graphic controls, turns a
+// left-button press and release inside the same graphic control into that control's click, and
+// tells the form when it is first exposed.
 class FormWindow : public QWidget {
  public:
   explicit FormWindow(TForm& form);
@@ -25,4 +26,5 @@ class FormWindow : public QWidget {
  private:
   TForm& form_;
   TGraphicControl* pressed_ = nullptr;
+  bool exposed_ = false;
 };

@@ -1,8 +1,11 @@
 #include "platform/track_bar.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyleOptionSlider>
 
 #include "platform/application.h"
 
@@ -13,7 +16,8 @@ constexpr int kPageSize = 2;
 constexpr int kThumbLength = 20;
 
 // Keeps the slider's feel the same under every desktop style: a left click in the channel
-// pages towards the click (it never jumps there), and the thumb has a fixed length.
+// pages towards the click (it never jumps there), the thumb has a fixed length, and the tick
+// marks lie just below the thumb.
 class TrackBarStyle : public QProxyStyle {
  public:
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
@@ -26,6 +30,53 @@ class TrackBarStyle : public QProxyStyle {
                   const QWidget* widget) const override {
     if (metric == PM_SliderLength) return kThumbLength;
     return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+  // Styles draw tick marks below the channel at the control's bottom edge, which the window
+  // may cut off. They are drawn by the style as ever, then moved up to lie just below the thumb.
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                          QPainter* painter, const QWidget* widget) const override {
+    const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control != CC_Slider || slider == nullptr || slider->orientation != Qt::Horizontal ||
+        slider->tickPosition != QSlider::TicksBelow ||
+        !(slider->subControls & SC_SliderTickmarks)) {
+      QProxyStyle::drawComplexControl(control, option, painter, widget);
+      return;
+    }
+    QStyleOptionSlider rest = *slider;
+    rest.subControls &= ~SC_SliderTickmarks;
+    QStyleOptionSlider ticks = *slider;
+    ticks.subControls = SC_SliderTickmarks;
+    const QImage marks = TickMarks(ticks, widget, painter->device()->devicePixelRatioF());
+    const int top = TopInkRow(marks);
+    if (top >= 0) {
+      const QRect thumb = subControlRect(CC_Slider, slider, SC_SliderHandle, widget);
+      painter->drawImage(QPointF(slider->rect.x(), thumb.bottom() + 2 - top), marks);
+    }
+    QProxyStyle::drawComplexControl(control, &rest, painter, widget);
+  }
+
+ private:
+  // The control's tick marks alone, on a transparent image the size of the control.
+  QImage TickMarks(const QStyleOptionSlider& ticks, const QWidget* widget, qreal ratio) const {
+    QImage image((QSizeF(ticks.rect.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QStyleOptionSlider at_origin = ticks;
+    at_origin.rect.moveTo(0, 0);
+    QPainter painter(&image);
+    QProxyStyle::drawComplexControl(CC_Slider, &at_origin, &painter, widget);
+    return image;
+  }
+
+  // The first row, in the image's device-independent pixels, with anything drawn; -1 if none.
+  static int TopInkRow(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        if (qAlpha(line[x]) != 0) return static_cast<int>(y / image.devicePixelRatio());
+      }
+    }
+    return -1;
   }
 };
 

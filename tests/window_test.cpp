@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFont>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -104,6 +106,16 @@ int CountPixels(const QImage& image, const QRect& area, QRgb colour) {
   return count;
 }
 
+// A form of its own for descriptions written here.
+class TTestForm : public TForm {
+ public:
+  using TForm::TForm;
+  const FormBindings& Bindings() const override {
+    static const FormBindings kBindings{"TTestForm", {}, {}};
+    return kBindings;
+  }
+};
+
 // ---- The frame ----
 
 TEST(Frame, WindowKeepsItsClientSizeAndCannotBeResized) {
@@ -122,9 +134,14 @@ TEST(Frame, TitleBarShowsTheCaptionWithSystemMenuAndMinimizeButNoMaximize) {
   EXPECT_EQ(window->windowTitle(), "Marrowtide");
   const Qt::WindowFlags flags = window->windowFlags();
   EXPECT_TRUE(flags & Qt::Window);
-  EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
-  EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
-  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  // The title bar's contents are told one by one, so that the desktop adds nothing of its own.
+  const Qt::WindowFlags title_bar = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint |
+                                    Qt::WindowContextHelpButtonHint | Qt::WindowShadeButtonHint;
+  EXPECT_EQ(flags & title_bar, Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                   Qt::WindowCloseButtonHint);
 }
 
 TEST(Frame, WindowCarriesTheProgramsSixteenColourIcon) {
@@ -148,8 +165,11 @@ TEST(Frame, WindowIsCentredOnTheScreenWhenShown) {
   ASSERT_TRUE(game.form().Showing());
   const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
   const QRect window = game.form().Handle()->frameGeometry();
-  EXPECT_NEAR(window.x() + window.width() / 2.0, desktop.x() + desktop.width() / 2.0, 1.0);
-  EXPECT_NEAR(window.y() + window.height() / 2.0, desktop.y() + desktop.height() / 2.0, 1.0);
+  EXPECT_EQ(window.topLeft(), QPoint(desktop.x() + (desktop.width() - window.width()) / 2,
+                                     desktop.y() + (desktop.height() - window.height()) / 2));
+  // Once exposed, it stays where it was put.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(game.form().Handle()->frameGeometry(), window);
 }
 
 // ---- What the window draws ----
@@ -477,6 +497,113 @@ TEST(Keyboard, ClickInTheChannelBesideTheThumbMovesByTwoTowardsIt) {
   }
 }
 
+// ---- The slider's tick marks ----
+
+// The colour the desktop style draws a slider's tick marks in: a plain slider, tall enough
+// that nothing is cut, drawn by the style alone.
+QRgb StyleTickColour() {
+  QSlider plain(Qt::Horizontal);
+  plain.setRange(0, 4);
+  plain.setTickPosition(QSlider::TicksBelow);
+  plain.setTickInterval(1);
+  plain.resize(270, 60);
+  QImage drawn(plain.size(), QImage::Format_RGB32);
+  plain.render(&drawn);
+  const QStyleOptionSlider options = SliderOptions(plain);
+  const QRect thumb =
+      plain.style()->subControlRect(QStyle::CC_Slider, &options, QStyle::SC_SliderHandle, &plain);
+  // Below the thumb only the ticks are drawn; the first tick lies at the left end.
+  const QRgb ground = Opaque(drawn.pixel(0, drawn.height() - 1));
+  for (int y = thumb.bottom() + 1; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) {
+      if (Opaque(drawn.pixel(x, y)) != ground) return Opaque(drawn.pixel(x, y));
+    }
+  }
+  throw std::logic_error("the style drew no tick marks");
+}
+
+// The columns of `row` in `shown` that have the tick colour, from `left` to `right`.
+std::vector<int> TickColumns(const QImage& shown, int row, int left, int right) {
+  std::vector<int> columns;
+  const QRgb tick = StyleTickColour();
+  for (int x = left; x <= right; ++x) {
+    if (Opaque(shown.pixel(x, row)) == tick) columns.push_back(x);
+  }
+  return columns;
+}
+
+// The row of `shown`, from `top` down, with the most pixels in the tick colour between `left`
+// and `right`.
+int TickRow(const QImage& shown, int top, int left, int right) {
+  int best = -1;
+  std::size_t most = 0;
+  for (int y = top; y < shown.height(); ++y) {
+    const std::size_t count = TickColumns(shown, y, left, right).size();
+    if (count > most) {
+      most = count;
+      best = y;
+    }
+  }
+  return best;
+}
+
+// The slider's thumb in its window's coordinates.
+QRect ThumbInWindow(const QSlider& slider) {
+  const QStyleOptionSlider options = SliderOptions(slider);
+  return slider.style()
+      ->subControlRect(QStyle::CC_Slider, &options, QStyle::SC_SliderHandle, &slider)
+      .translated(slider.pos());
+}
+
+TEST(TickMarks, GameSliderShowsABandOfTicksInViewDirectlyBelowTheThumb) {
+  GameWindow game;
+  const QRect thumb = ThumbInWindow(*static_cast<QSlider*>(game.form().TrackBar1->Handle()));
+  const QImage shown = Grab(game.form());
+  // Ticks at every value from 500 to 1000 over the channel: one band from the first value's
+  // centre to the last's.
+  const int first = 80 + thumb.width() / 2;
+  const int last = 80 + 270 - thumb.width() / 2 - 1;
+  const int row = TickRow(shown, thumb.bottom() + 1, first, last);
+  ASSERT_GE(row, 0) << "no tick marks in view";
+  EXPECT_LE(row, thumb.bottom() + 6);
+  EXPECT_GE(TickColumns(shown, row, first - 1, last + 1).size(), std::size_t(last - first));
+}
+
+
+TEST(TickMarks, SliderDrawsOneTickPerFrequencyStepBelowTheThumb) {
+  const struct {
+    int max, frequency, ticks;
+  } cases[] = {{4, 1, 5}, {8, 2, 5}, {4, 4, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("0 to " + std::to_string(c.max) + " by " + std::to_string(c.frequency));
+    // One slider cut by the client area as the game's is.
+    const std::string description = "object Test: TTestForm\n"
+                                    "  BorderStyle = bsSingle\n"
+                                    "  ClientWidth = 270\n"
+                                    "  ClientHeight = 37\n"
+                                    "  object Slider: TTrackBar\n"
+                                    "    Width = 270\n"
+                                    "    Height = 41\n"
+                                    "    Max = " + std::to_string(c.max) + "\n" +
+                                    "    Frequency = " + std::to_string(c.frequency) + "\n" +
+                                    "  end\n"
+                                    "end\n";
+    TTestForm form(nullptr);
+    ReadFormDescription(form, description, "test.txt", PicturesOf({}));
+    form.Show();
+    const QImage shown = Grab(form);
+    const QRect thumb = ThumbInWindow(*form.Handle()->findChild<QSlider*>());
+    const int row = TickRow(shown, thumb.bottom() + 1, 0, 269);
+    ASSERT_GE(row, 0) << "no tick marks in view";
+    EXPECT_LE(row, thumb.bottom() + 6);
+    // Each tick is a short line of one or two columns.
+    std::vector<int> columns = TickColumns(shown, row, 0, 269);
+    int lines = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) lines += i == 0 || columns[i] > columns[i - 1] + 2;
+    EXPECT_EQ(lines, c.ticks);
+  }
+}
+
 // ---- The score label ----
 
 TEST(ScoreLabel, GrowsToTheRightWithEachDigit) {
@@ -519,17 +646,66 @@ TEST(ScoreLabel, LongScoreIsCutAtTheWindowEdgeOnOneLine) {
   EXPECT_GT(CountPixels(shown, QRect(340, 264, 12, height), kPureRed), 0);
 }
 
+// ---- Fonts ----
+
+TEST(Fonts, ClassicFaceFallsToLiberationSans) {
+  EXPECT_EQ(QFontInfo(QFont("MS Sans Serif")).family().toStdString(), "Liberation Sans");
+}
+
+TEST(Fonts, LabelsComeCloseToTheirStoredSizes) {
+  GameWindow game;
+  // The stored sizes, measured with the classic face; the substitute's are within a few pixels.
+  const struct {
+    const char* name;
+    TLabel* label;
+    int width, height, width_slack;
+  } cases[] = {{"speed caption", game.form().Label3, 63, 13, 2},
+               {"empty score", game.form().Label1, 7, 24, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(c.label->Width(), c.width, c.width_slack);
+    EXPECT_NEAR(c.label->Height(), c.height, 3);
+  }
+  // The title's height follows the face; its stored width belongs to the classic face's
+  // letters, which no substitute matches closely.
+  EXPECT_NEAR(game.form().Label2->Height(), 37, 1);
+  // The speed caption stays inside the client area's last rows.
+  EXPECT_LE(game.form().Label3->Top() + game.form().Label3->Height(), 325);
+}
+
+// The pure red pixels of the score drawn with `caption` at (left, 264), over the window's own
+// colour.
+int ScoreInk(GameWindow& game, const char* caption, int left) {
+  game.form().back->SetVisible(false);
+  game.form().Label2->SetVisible(false);
+  TLabel* score = game.form().Label1;
+  score->SetCaption(caption);
+  score->SetBounds(left, score->Top(), score->Width(), score->Height());
+  return CountPixels(Grab(game.form()), QRect(0, 0, 352, 325), kPureRed);
+}
+
+TEST(Fonts, TwoDigitScoresFitBeforeTheRightEdgeAndAThirdIsCut) {
+  const struct {
+    const char* caption;
+    bool whole;
+  } cases[] = {{"10", true}, {"48", true}, {"88", true}, {"99", true}, {"100", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    GameWindow game;
+    const int in_view = ScoreInk(game, c.caption, 300);
+    ASSERT_GT(in_view, 30);
+    const int at_its_place = ScoreInk(game, c.caption, 328);
+    if (c.whole) {
+      EXPECT_EQ(at_its_place, in_view);
+      EXPECT_LE(game.form().Label1->Left() + game.form().Label1->Width(), 352);
+    } else {
+      EXPECT_LT(at_its_place, in_view);
+    }
+  }
+}
+
 // ---- Pictures of forms written in the test ----
 
-// A form of its own for descriptions written here.
-class TPictureForm : public TForm {
- public:
-  using TForm::TForm;
-  const FormBindings& Bindings() const override {
-    static const FormBindings kBindings{"TPictureForm", {}, {}};
-    return kBindings;
-  }
-};
 
 
 
@@ -549,7 +725,7 @@ TEST(PictureForm, BitmapKeyColourIsItsUnscaledBottomLeftPixelWhateverTheColour) 
   for (int y = 0; y < 10; ++y) {
     for (int x = 0; x < 24; ++x) under.setPixel(x, y, UnderColour(x, y));
   }
-  const char* description = R"(object Test: TPictureForm
+  const char* description = R"(object Test: TTestForm
   BorderStyle = bsSingle
   ClientWidth = 24
   ClientHeight = 10
@@ -584,7 +760,7 @@ TEST(PictureForm, BitmapKeyColourIsItsUnscaledBottomLeftPixelWhateverTheColour) 
   end
 end
 )";
-  TPictureForm form(nullptr);
+  TTestForm form(nullptr);
   ReadFormDescription(
       form, description, "test.txt",
       PicturesOf({{"under.bmp", BitmapFile(under)}, {"picture.bmp", BitmapFile(picture)}}));
@@ -626,7 +802,7 @@ Bytes UndecodableBackground() {
 
 TEST(PictureForm, UndecodableBackgroundIsReportedOnceNotOnEveryRepaint) {
   TakeReportedErrors();
-  const char* description = R"(object Test: TPictureForm
+  const char* description = R"(object Test: TTestForm
   ClientWidth = 352
   ClientHeight = 288
   object back: TImage
@@ -636,7 +812,7 @@ TEST(PictureForm, UndecodableBackgroundIsReportedOnceNotOnEveryRepaint) {
   end
 end
 )";
-  TPictureForm form(nullptr);
+  TTestForm form(nullptr);
   ReadFormDescription(form, description, "test.txt",
                       PicturesOf({{"background.jpg", UndecodableBackground()}}));
   form.Show();

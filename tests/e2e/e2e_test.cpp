@@ -1,16 +1,20 @@
 // The real game binary on its own X server, played as a player would: the window comes up
 // without an error box, Start brings targets, a click on one scores, and closing the window
-// ends the program cleanly.
+// ends the program cleanly. Under a real window manager (openbox) the whole framed window
+// opens centred, keeps its title bar on a screen smaller than itself, and tells the manager
+// it has no maximize button.
 //
 // With MARROWTIDE_SCREENSHOT=<file.png> the window is also saved once a target is up
 // (tools/screenshot uses this for docs/screenshot.png).
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -112,16 +116,27 @@ struct Geometry {
 class GameOnXServer : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"Xvfb", "xdotool"}) {
+    for (const char* tool : {"Xvfb", "xdotool", "openbox"}) {
       ASSERT_FALSE(harness::FindInPath(tool).empty())
-          << tool << " is not installed (packages xvfb and xdotool; run tools/install-deps)";
+          << tool << " is not installed (packages xvfb, xdotool, openbox; run tools/install-deps)";
     }
     background_ = QImage(MARROWTIDE_BACKGROUND).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(background_.size(), kBackground.size())
         << "cannot read the background picture " << MARROWTIDE_BACKGROUND;
     temp_ = std::make_unique<harness::TempDirectory>();
+  }
+
+  // Starts an X server with a screen of the given size, a window manager on it if asked, and
+  // the game.
+  void Launch(int width, int height, bool window_manager) {
     try {
-      server_ = std::make_unique<harness::VirtualServer>(800, 600, temp_->Path() + "/xvfb.log");
+      server_ = std::make_unique<harness::VirtualServer>(width, height, temp_->Path() + "/xvfb.log");
+      if (window_manager) {
+        const std::string config_home = temp_->Path() + "/config";
+        ASSERT_EQ(mkdir(config_home.c_str(), 0700), 0);
+        server_->StartWindowManager(config_home, temp_->Path() + "/openbox.log");
+        server_->WatchTopLevels();
+      }
       // Started from a directory without the sound: the game must find it beside itself.
       harness::ChildOptions game;
       game.environment = {{"DISPLAY", server_->Name()},
@@ -135,6 +150,18 @@ class GameOnXServer : public testing::Test {
     } catch (const std::exception& error) {
       FAIL() << error.what();
     }
+  }
+
+  // The game's window once it is up, with the game still running and no error box beside it.
+  unsigned long WaitForTheWindow() {
+    std::vector<unsigned long> windows;
+    EXPECT_TRUE(PollUntil(seconds(15), [&] {
+      windows = GameWindows();
+      return !windows.empty() || !game_->Running();
+    })) << "no window titled Marrowtide within 15 s";
+    EXPECT_TRUE(game_->Running()) << "the game ended at start";
+    EXPECT_EQ(windows.size(), 1u) << "more than one window titled Marrowtide: an error box at start";
+    return windows.empty() ? 0 : windows.front();
   }
 
   void TearDown() override {
@@ -184,6 +211,20 @@ class GameOnXServer : public testing::Test {
     return geometry;
   }
 
+  // Waits until the window steadily shows the background picture (the title aside), which it
+  // puts into `shown`; false if it does not within 10 s.
+  bool WaitUntilPainted(QImage& shown) const {
+    QImage previous;
+    return PollUntil(seconds(10), [&] {
+      const QImage now = GrabWindow();
+      const bool steady = now == previous &&
+                          ShareUnlikeBackground(now, background_, kBackground, kTitle) < 0.01;
+      previous = now;
+      if (steady) shown = now;
+      return steady;
+    });
+  }
+
   QImage GrabWindow() const {
     return server_->Grab(kClientArea.translated(window_origin_.x(), window_origin_.y()));
   }
@@ -204,17 +245,12 @@ class GameOnXServer : public testing::Test {
 };
 
 TEST_F(GameOnXServer, StartThenHitATargetScoresAndClosingEndsTheGame) {
+  ASSERT_NO_FATAL_FAILURE(Launch(800, 600, false));
   const auto launched = Clock::now();
 
   // The window comes up, and it is the game's, not an error box about the sound.
-  std::vector<unsigned long> windows;
-  ASSERT_TRUE(PollUntil(seconds(15), [&] {
-    windows = GameWindows();
-    return !windows.empty() || !game_->Running();
-  })) << "no window titled Marrowtide within 15 s";
-  ASSERT_TRUE(game_->Running()) << "the game ended at start";
-  ASSERT_EQ(windows.size(), 1u) << "more than one window titled Marrowtide: an error box at start";
-  const unsigned long window = windows.front();
+  const unsigned long window = WaitForTheWindow();
+  ASSERT_FALSE(HasFailure());
   const Geometry geometry = GeometryOf(window);
   ASSERT_EQ(geometry.width, kClientArea.width())
       << "the only Marrowtide window is " << geometry.width << "x" << geometry.height
@@ -228,15 +264,8 @@ TEST_F(GameOnXServer, StartThenHitATargetScoresAndClosingEndsTheGame) {
 
   // Painted: the background picture with the title over it, and no score yet.
   QImage before;
-  QImage previous;
-  ASSERT_TRUE(PollUntil(seconds(10), [&] {
-    const QImage now = GrabWindow();
-    const bool steady = now == previous &&
-                        ShareUnlikeBackground(now, background_, kBackground, kTitle) < 0.01;
-    previous = now;
-    if (steady) before = now;
-    return steady;
-  })) << "the window did not show the background picture within 10 s";
+  ASSERT_TRUE(WaitUntilPainted(before))
+      << "the window did not show the background picture within 10 s";
   EXPECT_GT(ShareUnlikeBackground(before, background_, kTitle), 0.05) << "no title before Start";
   EXPECT_EQ(PureRedPixels(before, kScore), 0) << "the score is not empty before the first hit";
   ASSERT_EQ(TargetUp(before, background_, kTitle), -1) << "a target is up before Start";
@@ -304,6 +333,109 @@ TEST_F(GameOnXServer, StartThenHitATargetScoresAndClosingEndsTheGame) {
   std::cout << "[e2e] window shown " << shown_ms << " ms after launch; first target "
             << target_ms << " ms and score " << score_ms << " ms after Start (" << clicks
             << " click(s)); exited " << exit_ms << " ms after WM_DELETE_WINDOW\n";
+}
+
+// The whole window under a window manager: the client area and the frame the manager put
+// around it, in root-window coordinates, once the manager has told the frame.
+QRect FrameOf(const harness::VirtualServer& server, unsigned long window) {
+  const std::vector<long> extents = server.Numbers(window, "_NET_FRAME_EXTENTS");
+  EXPECT_EQ(extents.size(), 4u) << "the window manager set no _NET_FRAME_EXTENTS";
+  if (extents.size() != 4) return {};
+  // Left, right, top, bottom.
+  return server.ClientArea(window).adjusted(static_cast<int>(-extents[0]),
+                                            static_cast<int>(-extents[2]),
+                                            static_cast<int>(extents[1]),
+                                            static_cast<int>(extents[3]));
+}
+
+// The Motif hints' parts: which fields are set, and the window's functions and decorations.
+constexpr long kMotifFunctions = 1 << 0;
+constexpr long kMotifDecorations = 1 << 1;
+constexpr long kFunctionMinimize = 1 << 3;
+constexpr long kFunctionMaximize = 1 << 4;
+constexpr long kFunctionClose = 1 << 5;
+constexpr long kDecorationTitle = 1 << 3;
+constexpr long kDecorationMenu = 1 << 4;
+constexpr long kDecorationMinimize = 1 << 5;
+constexpr long kDecorationMaximize = 1 << 6;
+
+TEST_F(GameOnXServer, UnderAWindowManagerTheWholeFrameOpensCentredWithoutAMaximizeButton) {
+  const int width = 1280;
+  const int height = 1024;
+  ASSERT_NO_FATAL_FAILURE(Launch(width, height, true));
+  const unsigned long window = WaitForTheWindow();
+  ASSERT_FALSE(HasFailure());
+  QRect frame;
+  // The window manager may still be fitting its frame when the window shows.
+  const bool centred = PollUntil(seconds(5), [&] {
+    frame = FrameOf(*server_, window);
+    return frame.topLeft() == QPoint((width - frame.width()) / 2, (height - frame.height()) / 2);
+  });
+  EXPECT_TRUE(centred) << "the frame is at " << frame.x() << ", " << frame.y() << ", "
+                       << frame.width() << " x " << frame.height();
+  // The frame is more than the client area, or the check above proves nothing of it.
+  EXPECT_GT(frame.height(), kClientArea.height());
+  EXPECT_EQ(server_->ClientArea(window).size(), kClientArea.size());
+
+  // It opened there: once painted, the frame has not moved since it was mapped.
+  window_origin_ = server_->ClientArea(window).topLeft();
+  QImage painted;
+  ASSERT_TRUE(WaitUntilPainted(painted))
+      << "the window did not show the background picture within 10 s";
+  const unsigned long frame_window = server_->TopLevelOf(window);
+  bool mapped = false;
+  QPoint position;
+  for (const auto& change : server_->TopLevelChanges()) {
+    if (change.window != frame_window) continue;
+    if (change.mapped && !mapped) {
+      mapped = true;
+      EXPECT_EQ(position, frame.topLeft())
+          << "the frame was shown at " << position.x() << ", " << position.y();
+    }
+    if (change.mapped) continue;
+    position = change.geometry.topLeft();
+    if (mapped) {
+      EXPECT_EQ(position, frame.topLeft())
+          << "the frame moved to " << position.x() << ", " << position.y() << " once shown";
+    }
+  }
+  EXPECT_TRUE(mapped) << "the frame's map was not seen";
+
+  // The title bar offers the system menu, minimize and close, and no maximize.
+  const std::vector<long> motif = server_->Numbers(window, "_MOTIF_WM_HINTS");
+  ASSERT_GE(motif.size(), 3u) << "no _MOTIF_WM_HINTS on the window";
+  const long fields = motif[0];
+  const long functions = motif[1];
+  const long decorations = motif[2];
+  EXPECT_EQ(fields & (kMotifFunctions | kMotifDecorations), kMotifFunctions | kMotifDecorations);
+  EXPECT_EQ(functions & (kFunctionMinimize | kFunctionMaximize | kFunctionClose),
+            kFunctionMinimize | kFunctionClose);
+  EXPECT_EQ(decorations &
+                (kDecorationTitle | kDecorationMenu | kDecorationMinimize | kDecorationMaximize),
+            kDecorationTitle | kDecorationMenu | kDecorationMinimize);
+  // What the window manager made of it.
+  const std::vector<std::string> actions = server_->AtomNames(window, "_NET_WM_ALLOWED_ACTIONS");
+  const auto allowed = [&](const char* action) {
+    return std::find(actions.begin(), actions.end(), action) != actions.end();
+  };
+  EXPECT_TRUE(allowed("_NET_WM_ACTION_MINIMIZE"));
+  EXPECT_TRUE(allowed("_NET_WM_ACTION_CLOSE"));
+  EXPECT_FALSE(allowed("_NET_WM_ACTION_MAXIMIZE_HORZ"));
+  EXPECT_FALSE(allowed("_NET_WM_ACTION_MAXIMIZE_VERT"));
+  EXPECT_FALSE(allowed("_NET_WM_ACTION_RESIZE"));
+}
+
+TEST_F(GameOnXServer, OnAScreenSmallerThanTheWindowTheTitleBarStaysOnIt) {
+  ASSERT_NO_FATAL_FAILURE(Launch(200, 200, true));
+  const unsigned long window = WaitForTheWindow();
+  ASSERT_FALSE(HasFailure());
+  QRect frame;
+  const bool on_screen = PollUntil(seconds(5), [&] {
+    frame = FrameOf(*server_, window);
+    return frame.topLeft() == QPoint(0, 0);
+  });
+  EXPECT_TRUE(on_screen) << "the frame is at " << frame.x() << ", " << frame.y();
+  EXPECT_GT(frame.height(), kClientArea.height());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <utility>
 
@@ -51,7 +52,107 @@ VirtualServer::VirtualServer(int width, int height, const std::string& log_file)
 
 VirtualServer::~VirtualServer() {
   if (display_ != nullptr) XCloseDisplay(display_);
+  if (window_manager_) window_manager_->Stop(std::chrono::seconds(5));
   if (server_) server_->Stop(std::chrono::seconds(5));
+}
+
+void VirtualServer::StartWindowManager(const std::string& config_home,
+                                       const std::string& log_file) {
+  ChildOptions options;
+  options.environment = {{"DISPLAY", name_}, {"XDG_CONFIG_HOME", config_home}};
+  options.output_file = log_file;
+  window_manager_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"openbox", "--sm-disable"}, options);
+  // A window manager that has taken over names its check window on the root window.
+  const Window root = DefaultRootWindow(display_);
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (Numbers(root, "_NET_SUPPORTING_WM_CHECK").empty()) {
+    if (!window_manager_->Running() || Clock::now() >= deadline) {
+      throw std::runtime_error("openbox did not take over the X server within 20 s; its log:\n" +
+                               ReadTextFile(log_file));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+void VirtualServer::WatchTopLevels() {
+  XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+  XSync(display_, False);
+}
+
+std::vector<VirtualServer::TopLevelChange> VirtualServer::TopLevelChanges() {
+  XSync(display_, False);
+  std::vector<TopLevelChange> changes;
+  while (XPending(display_) > 0) {
+    XEvent event{};
+    XNextEvent(display_, &event);
+    if (event.type == MapNotify) {
+      changes.push_back({event.xmap.window, true, {}});
+    } else if (event.type == ConfigureNotify) {
+      const XConfigureEvent& moved = event.xconfigure;
+      changes.push_back({moved.window, false, QRect(moved.x, moved.y, moved.width, moved.height)});
+    }
+  }
+  return changes;
+}
+
+unsigned long VirtualServer::TopLevelOf(unsigned long window) const {
+  const Window root = DefaultRootWindow(display_);
+  for (;;) {
+    Window tree_root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display_, window, &tree_root, &parent, &children, &count) == 0) {
+      throw std::runtime_error("no such window " + std::to_string(window));
+    }
+    if (children != nullptr) XFree(children);
+    if (parent == root) return window;
+    window = parent;
+  }
+}
+
+QRect VirtualServer::ClientArea(unsigned long window) const {
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display_, window, &attributes) == 0) {
+    throw std::runtime_error("no such window " + std::to_string(window));
+  }
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+  return QRect(x, y, attributes.width, attributes.height);
+}
+
+std::vector<long> VirtualServer::Numbers(unsigned long window, const std::string& property) const {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> numbers;
+  if (XGetWindowProperty(display_, window, XInternAtom(display_, property.c_str(), False), 0,
+                         1024, False, AnyPropertyType, &type, &format, &count, &left,
+                         &data) == Success &&
+      format == 32) {
+    // Xlib hands 32-bit items over as longs.
+    const auto* items = reinterpret_cast<const long*>(data);
+    numbers.assign(items, items + count);
+  }
+  if (data != nullptr) XFree(data);
+  return numbers;
+}
+
+std::vector<std::string> VirtualServer::AtomNames(unsigned long window,
+                                                  const std::string& property) const {
+  std::vector<std::string> names;
+  for (long atom : Numbers(window, property)) {
+    char* name = XGetAtomName(display_, static_cast<Atom>(atom));
+    if (name == nullptr) continue;
+    names.emplace_back(name);
+    XFree(name);
+  }
+  return names;
 }
 
 QImage VirtualServer::Grab(const QRect& area) const {

@@ -1,6 +1,6 @@
 // A private X server for the tests and benchmarks that run real programs, and what they do on
-// it besides xdotool: reading the screen's pixels and asking a window to close as a window
-// manager would.
+// it besides xdotool: a window manager, reading the screen's pixels and windows' properties,
+// and asking a window to close as a window manager would.
 
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <QRect>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "harness/child_process.h"
 
@@ -32,6 +33,39 @@ class VirtualServer {
   // The pixels of `area` (root-window coordinates) as they are on the screen now.
   QImage Grab(const QRect& area) const;
 
+  // Starts openbox on the server, with its stock settings (settings of its own are looked for
+  // under `config_home`, which should be empty), logging into `log_file`; waits until it
+  // manages windows. Throws std::runtime_error when it does not come up. It stops with the
+  // server.
+  void StartWindowManager(const std::string& config_home, const std::string& log_file);
+
+  // Starts noting the maps and moves of the root window's children: the windows themselves, or
+  // the frames a window manager puts them in.
+  void WatchTopLevels();
+
+  // A map, or a move or resize, of a child of the root window.
+  struct TopLevelChange {
+    unsigned long window = 0;
+    bool mapped = false;  // a map; otherwise `geometry` is where the window went
+    QRect geometry;
+  };
+
+  // The changes noted since WatchTopLevels or the last call, in the order they came.
+  std::vector<TopLevelChange> TopLevelChanges();
+
+  // The child of the root window that holds `window`: its frame where a window manager runs.
+  unsigned long TopLevelOf(unsigned long window) const;
+
+  // The window's client area in root-window coordinates.
+  QRect ClientArea(unsigned long window) const;
+
+  // A property of 32-bit items on the window (CARDINAL, _MOTIF_WM_HINTS, ...); empty when
+  // the window does not have it.
+  std::vector<long> Numbers(unsigned long window, const std::string& property) const;
+
+  // The names of the atoms in an ATOM-list property of the window.
+  std::vector<std::string> AtomNames(unsigned long window, const std::string& property) const;
+
   // Whether the window takes part in the WM_DELETE_WINDOW protocol.
   bool AcceptsDeleteWindow(unsigned long window) const;
 
@@ -40,6 +74,7 @@ class VirtualServer {
 
  private:
   std::unique_ptr<ChildProcess> server_;
+  std::unique_ptr<ChildProcess> window_manager_;
   std::string name_;
   Display* display_ = nullptr;
 };

@@ -41,7 +41,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Section)" == games ]] || fail "Section is $(field Section)"
 [[ -n "$(field Maintainer)" ]] || fail "no Maintainer"
 [[ -n "$(field Description)" ]] || fail "no Description"
-[[ "$(field Recommends)" == "qt6-wayland, fonts-dejavu-core" ]] ||
+[[ "$(field Recommends)" == "qt6-wayland, fonts-liberation2" ]] ||
   fail "Recommends is '$(field Recommends)'"
 # Depends as dpkg-shlibdeps computes it from the program's libraries, with versions.
 depends="$(field Depends)"

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QMargins>
+#include <optional>
+
+class QWindow;
+
+// The frame the window manager is going to put around `window`, asked of it before the window
+// is first shown, so that it can be placed by its whole frame from the start. Empty where the
+// windowing system or the window manager offers no such request, or where it gives no answer
+// within a fraction of a second. The window must have its native window already.
+std::optional<QMargins> FrameExtentsBeforeShow(const QWindow& window);

@@ -3,7 +3,9 @@
 # position-independent executable and an eagerly bound, read-only relocation table.
 # The sanitizer and fuzzing builds go without: they check the same faults their own way, and
 # _FORTIFY_SOURCE only hides calls from AddressSanitizer.
+# MARROWTIDE_HARDENED tells the rest of the build whether this one is hardened.
 option(MARROWTIDE_HARDEN "Harden Release and RelWithDebInfo builds" ON)
+set(MARROWTIDE_HARDENED OFF)
 
 if(MARROWTIDE_HARDEN AND NOT MARROWTIDE_SANITIZE AND NOT MARROWTIDE_FUZZ)
   include(CheckPIESupported)
@@ -31,4 +33,7 @@ if(MARROWTIDE_HARDEN AND NOT MARROWTIDE_SANITIZE AND NOT MARROWTIDE_FUZZ)
   add_link_options("$<${optimised}:LINKER:-z,relro,-z,now>")
   unset(optimised)
   unset(marrowtide_hardening)
+  if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+    set(MARROWTIDE_HARDENED ON)
+  endif()
 endif()

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: The Marrowtide developers
+# SPDX-License-Identifier: MIT
+
 # Hardening of optimised builds, as Debian's build flags (dpkg-buildflags) set it: checked
 # string and memory calls, stack protection, control-flow protection, format-string errors, a
 # position-independent executable and an eagerly bound, read-only relocation table.

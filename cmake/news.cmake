@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: The Marrowtide developers
+# SPDX-License-Identifier: MIT
+
 # The release notes in NEWS, as the package's changelog and the AppStream releases.
 #
 # NEWS lists releases newest first, each a heading "Marrowtide <version> (<yyyy-mm-dd>)"

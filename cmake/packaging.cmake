@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: The Marrowtide developers
+# SPDX-License-Identifier: MIT
+
 # Installation and packaging rules, in the layout Debian gives games.
 #
 # The program and its sound share a folder of their own, lib/games/marrowtide/, since the

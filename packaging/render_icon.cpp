@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Renders the vector icon into a square PNG for one of the icon theme's fixed sizes, drawn
 // from the vector picture at that size, so that each size is as sharp as it can be.
 //

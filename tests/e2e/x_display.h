@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // A private X server for the end-to-end test and what the test does on it besides xdotool:
 // reading the screen's pixels and asking a window to close as a window manager would.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // What the desktop knows the game by: the app id that ties its window to the desktop entry,
 // and the names a screen reader reads for its controls.
 

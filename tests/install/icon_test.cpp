@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // The icon as the icon theme gets it: a PNG at each fixed size, each the vector icon drawn at
 // that size, never a smaller one enlarged (which looks blurred or blocky).
 

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Marrowtide developers
+# SPDX-License-Identifier: MIT
+
 # The installed tree: `cmake --install --strip` with prefix /usr into a scratch DESTDIR gives
 # exactly the files in installed_files.txt, a stripped program beside its sound in
 # lib/games/marrowtide/, a relative link in games/, a desktop entry and metainfo that the

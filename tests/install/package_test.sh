@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Marrowtide developers
+# SPDX-License-Identifier: MIT
+
 # The Debian package: `cpack -G DEB` on the build folder (written to a scratch folder) gives
 # marrowtide_<version>_<arch>.deb holding exactly the installed files with their modes and the
 # relative link, and a control file with the libraries dpkg-shlibdeps found, the recommended

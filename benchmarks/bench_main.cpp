@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // The in-process benchmarks, run inside one application object as the game runs, on Qt's
 // offscreen platform. Each benchmark measures the game and its floor alternately in the same
 // run and writes its rows for ./bench (see results.h); Google Benchmark's own report goes to

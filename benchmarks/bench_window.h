@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // The game's real window for the in-process benchmarks, built from its stored description
 // as the program builds it.
 

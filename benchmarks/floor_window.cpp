@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // The floor for start-up and memory: what a plain Qt Widgets program needs for a window of
 // the game's size (352x325) showing the same background picture, with a push button and a
 // slider, centred on the screen as the game's window is. With two arguments X Y the window

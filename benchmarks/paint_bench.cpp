@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Painting: the first paint of a freshly built window against decoding the background alone
 // plus one blit of it; the decode itself against libjpeg-turbo at its best; and a tick with
 // the repaint it causes against a full-window repaint, with the area each tick repaints.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Observation points for the in-process figures, outside the game: this program defines
 // SDL_OpenAudioDevice and jpeg_start_decompress itself, so the game's calls (linked
 // statically into it) come here first and go on to the libraries unchanged.

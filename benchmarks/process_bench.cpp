@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Whole-process figures on a real X server (a private Xvfb): start-up to the first painted
 // frame and resident memory at that moment, for the game and for the floor window, started
 // alternately N times; then the CPU time and wake-ups of both processes over a fixed wait

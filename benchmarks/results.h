@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Figures as both harnesses hand them to ./bench: table rows and one-line figures, each with
 // a number that places it in the printed table, appended to the file named by
 // MARROWTIDE_BENCH_RESULTS (standard output when unset).

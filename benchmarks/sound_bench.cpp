@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Sound: the device period each SDL driver grants the shot's device, and a hit from the
 // click reaching the form to the first buffer holding the shot handed to the device (seen
 // by probes.cpp when the game's audio callback returns).

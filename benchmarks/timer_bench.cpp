@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Tick accuracy: the spread of the periods of the game's timer (TTimer) at the fastest pace,
 // 500 ms, against a plain Qt precise timer and a Qt coarse timer at 500 ms, all three running
 // in the same event loop over the same seconds.

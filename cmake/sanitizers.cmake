@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: The Marrowtide developers
+# SPDX-License-Identifier: MIT
+
 # Sanitizer and fuzzing builds of our own code; the system's libraries stay as they are.
 #   -DMARROWTIDE_SANITIZE=address,undefined   AddressSanitizer, UBSan and LeakSanitizer
 #   -DMARROWTIDE_SANITIZE=thread              ThreadSanitizer

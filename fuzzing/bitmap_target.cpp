@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Fuzz target: the bitmap reader. Any bytes either load, giving a picture whose every pixel can
 // be read, or are refused with EInvalidGraphic; anything else is a failure.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Fuzz target: the window-description reader, as a form's Build uses it, on a form class that
 // offers a few fields and handlers (under the game window's class name, so the game's own
 // description reads through). Pictures come from a few small fixed files, one of them damaged;

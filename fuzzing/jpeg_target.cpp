@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Fuzz target: the JPEG reader, header then pixels. Any bytes either give a header and then a
 // picture of that size, or are refused with EJPEG (EOutOfResources for pixels that do not fit
 // in memory), once: a second Image() after a failed decode is null and does not try again.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Runs a fuzz target over stored inputs, as libFuzzer replays a corpus, without libFuzzer: each
 // argument is an input file or a folder of them. An input that breaks the target fails the run
 // the way it fails under the fuzzer (a sanitizer report or an abort). No input at all fails

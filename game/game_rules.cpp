@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // The game: Start, the tick that brings targets up and down, hits and the speed slider.
 
 #include "game/game_rules.h"

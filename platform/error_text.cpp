@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 #include "platform/error_text.h"
 
 std::string ErrorBoxText(const std::string& message) {

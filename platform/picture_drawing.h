@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // How the picture component lays out and prepares a picture for drawing. Platform code only:

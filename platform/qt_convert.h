@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Conversions from the component layer's plain types to Qt's. Only platform sources include

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // A rectangle in pixels: top-left corner and size. An empty rectangle (zero or negative

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Opening the shot sound: "gunshot.wav" beside the executable, whatever the working directory.
 
 #include "platform/exceptions.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Checks the committed files in assets/ byte by byte, independently of the
 // generator that writes them, so a broken regeneration cannot slip in.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Closing the window ends the event loop at once, whatever is pending.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // The game's window built from its own description with damaged copies of its pictures: each
 // damaged picture is reported once, the window opens without it, and the game plays.
 

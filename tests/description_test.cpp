@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // The window description: the built-in one gives the game's window with every component and
 // setting; a broken one is refused with an EReadError naming the source and the line at fault.
 

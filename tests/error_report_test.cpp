@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Errors that escape a handler: one dispatch point catches them and the application shows
 // them in a modal box; the program then goes on.
 

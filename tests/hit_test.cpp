@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Hits: a click on an up target takes it down and counts; anything else costs nothing.
 
 #include <gtest/gtest.h>

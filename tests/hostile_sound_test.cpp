@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // A "gunshot.wav" that is not what the game shipped: damaged, odd, huge, a folder, unreadable.
 // Opening it either works (where the file is a sound after all) or raises EMCIDeviceError with
 // a readable text; never a crash or a hang, and the player stays usable afterwards.

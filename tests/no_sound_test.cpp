@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // The game without its sound file: this binary lies in a folder with no "gunshot.wav".
 
 #include <gtest/gtest.h>

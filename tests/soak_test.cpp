@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Days of play in seconds: the real window on the offscreen platform, its timer's ticks and
 // clicks on targets driven straight in, the shot played on SDL's dummy device, and the window
 // repainted now and then as the event loop would. At the end the score is exact and the

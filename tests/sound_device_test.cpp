@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // The sound device as a player's machine may have it: none at all, or one that stops working
 // after it opened. Either way the game goes on; only a missing device costs the hits.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // The shot as the game plays it: the gunshot beside the executable, heard through SDL's disk
 // driver, which writes what would have been heard to a file.
 

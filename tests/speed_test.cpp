@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // The speed slider sets the tick period, one to one, and a new period takes effect at once.
 
 #include <gtest/gtest.h>

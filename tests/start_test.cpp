@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Pressing Start: the title goes, the ticks begin one period later, nothing else changes.
 
 #include <gtest/gtest.h>

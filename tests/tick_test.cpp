@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // One tick: the clock restarts the random sequence, one draw brings a target up, the next
 // takes one down.
 

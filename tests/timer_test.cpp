@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // The message-driven timer under the game's tick.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // The game's window as the player sees and uses it: its frame, what it draws, where clicks
 // go, and the keyboard.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // The real game binary on its own X server, played as a player would: the window comes up
 // without an error box, Start brings targets, a click on one scores, and closing the window
 // ends the program cleanly. Under a real window manager (openbox) the whole framed window

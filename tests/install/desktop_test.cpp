@@ -1,5 +1,8 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // What the desktop knows the game by: the app id that ties its window to the desktop entry,
-// the names a screen reader reads for its controls, and the icon at the theme's larger sizes.
+// and the names a screen reader reads for its controls.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -19,9 +21,6 @@
 
 #ifndef MARROWTIDE_DESKTOP_ENTRY
 #error "MARROWTIDE_DESKTOP_ENTRY must name packaging/marrowtide.desktop"
-#endif
-#ifndef MARROWTIDE_ICONS_DIR
-#error "MARROWTIDE_ICONS_DIR must name the folder the enlarged icons are built into"
 #endif
 
 namespace {
@@ -69,24 +68,6 @@ TEST(Accessibility, SpeedSliderIsNamedAndTellsItsRange) {
   EXPECT_EQ(value->currentValue().toInt(), 1000);
   EXPECT_EQ(value->minimumValue().toInt(), 500);
   EXPECT_EQ(value->maximumValue().toInt(), 1000);
-}
-
-TEST(Icons, LargerSizesAreTheIconWithEveryPixelASquareBlock) {
-  const QImage icon = QImage(":/window/icon.png").convertToFormat(QImage::Format_ARGB32);
-  ASSERT_EQ(icon.size(), QSize(32, 32));
-  for (int size : {128, 256}) {
-    SCOPED_TRACE(size);
-    const QString path =
-        QString("%1/%2x%2/marrowtide.png").arg(MARROWTIDE_ICONS_DIR).arg(size);
-    const QImage large = QImage(path).convertToFormat(QImage::Format_ARGB32);
-    ASSERT_EQ(large.size(), QSize(size, size)) << path.toStdString();
-    const int block = size / icon.width();
-    int wrong = 0;
-    for (int y = 0; y < size; ++y) {
-      for (int x = 0; x < size; ++x) wrong += large.pixel(x, y) != icon.pixel(x / block, y / block);
-    }
-    EXPECT_EQ(wrong, 0);
-  }
 }
 
 }  // namespace

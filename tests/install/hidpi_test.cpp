@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // The window on a display that doubles every pixel (QT_SCALE_FACTOR=2, as a HiDPI desktop
 // sets it): the layout keeps its logical size, every picture pixel becomes a 2 x 2 block of
 // device pixels, and clicks, given in logical coordinates, land where the player sees them.

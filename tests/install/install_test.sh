@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# The installed tree: `cmake --install` with prefix /usr into a scratch DESTDIR gives exactly the
-# files in installed_files.txt, a relative link in bin/, a desktop entry and metainfo that
-# the desktop's own validators accept, and the icon at every size. Then the installed game,
+# SPDX-FileCopyrightText: The Marrowtide developers
+# SPDX-License-Identifier: MIT
+
+# The installed tree: `cmake --install --strip` with prefix /usr into a scratch DESTDIR gives
+# exactly the files in installed_files.txt, a stripped program beside its sound in
+# lib/games/marrowtide/, a relative link in games/, a desktop entry and metainfo that the
+# desktop's own validators accept, the icon at every size, and a manual page that man reads
+# without a warning and that names the files as they lie. Then the installed game,
 # started through the link from another working directory on a private X server, opens its
 # sound: the first window it shows is the game's own, not the error box, which it shows first
 # when the sound beside it is missing (checked too, so the test tells the two apart).
@@ -25,7 +30,7 @@ cleanup() {
 trap cleanup EXIT
 
 root="$scratch/root"
-DESTDIR="$root" cmake --install "$build" --prefix /usr >"$scratch/install.log" ||
+DESTDIR="$root" cmake --install "$build" --prefix /usr --strip >"$scratch/install.log" ||
   fail "cmake --install failed: $(cat "$scratch/install.log")"
 
 # Exactly the expected files, nothing more.
@@ -33,13 +38,19 @@ diff -u "$source/tests/install/installed_files.txt" \
   <(cd "$root" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort) ||
   fail "the installed files differ from installed_files.txt"
 
-link="$root/usr/bin/marrowtide"
-[[ -L "$link" ]] || fail "bin/marrowtide is not a link"
-[[ "$(readlink "$link")" == ../lib/marrowtide/marrowtide ]] ||
-  fail "bin/marrowtide points to $(readlink "$link"), not ../lib/marrowtide/marrowtide"
-[[ -x "$link" && -f "$root/usr/lib/marrowtide/marrowtide" ]] || fail "the link leads to no program"
-cmp -s "$source/assets/gunshot.wav" "$root/usr/lib/marrowtide/gunshot.wav" ||
-  fail "lib/marrowtide/gunshot.wav is not assets/gunshot.wav"
+program_dir="$root/usr/lib/games/marrowtide"
+link="$root/usr/games/marrowtide"
+[[ -L "$link" ]] || fail "games/marrowtide is not a link"
+[[ "$(readlink "$link")" == ../lib/games/marrowtide/marrowtide ]] ||
+  fail "games/marrowtide points to $(readlink "$link"), not ../lib/games/marrowtide/marrowtide"
+[[ -x "$link" && -f "$program_dir/marrowtide" ]] || fail "the link leads to no program"
+cmp -s "$source/assets/gunshot.wav" "$program_dir/gunshot.wav" ||
+  fail "lib/games/marrowtide/gunshot.wav is not assets/gunshot.wav"
+# Stripped: no symbol table, no debugging sections, no compiler notes.
+sections="$(readelf -SW "$program_dir/marrowtide")"
+for section in .symtab .debug_info .comment; do
+  [[ "$sections" != *" $section "* ]] || fail "the installed program keeps its $section section"
+done
 
 desktop="$root/usr/share/applications/marrowtide.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
@@ -51,11 +62,16 @@ for key in 'Name\[ru\]' Comment 'Comment\[ru\]'; do
   grep -qE "^$key=." "$desktop" || fail "the desktop entry has no $key"
 done
 
-metainfo="$root/usr/share/metainfo/marrowtide.metainfo.xml"
-appstreamcli validate --no-net "$metainfo" >"$scratch/appstream.log" 2>&1 ||
+metainfo="$root/usr/share/metainfo/org.marrowtide.marrowtide.metainfo.xml"
+grep -qF '<id>org.marrowtide.marrowtide</id>' "$metainfo" ||
+  fail "the metainfo is not named after its id"
+appstreamcli validate --pedantic --no-net "$metainfo" >"$scratch/appstream.log" 2>&1 ||
   fail "appstreamcli rejects the metainfo: $(cat "$scratch/appstream.log")"
-grep -qF '<launchable type="desktop-id">marrowtide.desktop</launchable>' "$metainfo" ||
-  fail "the metainfo does not launch marrowtide.desktop"
+for line in '<launchable type="desktop-id">marrowtide.desktop</launchable>' \
+  '<project_license>MIT</project_license>' '<binary>marrowtide</binary>' \
+  '<content_attribute id="violence-cartoon">mild</content_attribute>'; do
+  grep -qF "$line" "$metainfo" || fail "the metainfo lacks $line"
+done
 
 # A PNG's width and height are the big-endian words at bytes 16 and 20.
 png_size() {
@@ -65,12 +81,35 @@ png_size() {
   local height=$(((b[4] << 24) | (b[5] << 16) | (b[6] << 8) | b[7]))
   echo "${width}x${height}"
 }
-for size in 32x32 128x128 256x256; do
-  icon="$root/usr/share/icons/hicolor/$size/apps/marrowtide.png"
-  [[ "$(png_size "$icon")" == "$size" ]] || fail "the $size icon is $(png_size "$icon")"
+icons="$root/usr/share/icons/hicolor"
+for size in 16 22 24 32 48 64 128 256; do
+  icon="$icons/${size}x$size/apps/marrowtide.png"
+  [[ "$(png_size "$icon")" == "${size}x$size" ]] ||
+    fail "the ${size}x$size icon is $(png_size "$icon")"
+  cmp -s "$build/packaging/icons/${size}x$size/marrowtide.png" "$icon" ||
+    fail "the ${size}x$size icon is not the one the build rendered"
 done
-cmp -s "$source/assets/icon.png" "$root/usr/share/icons/hicolor/32x32/apps/marrowtide.png" ||
-  fail "the 32x32 icon is not assets/icon.png"
+cmp -s "$source/assets/marrowtide.svg" "$icons/scalable/apps/marrowtide.svg" ||
+  fail "the scalable icon is not assets/marrowtide.svg"
+
+# The manual page: section 6, compressed, read by man without a warning (as lintian reads it),
+# with what a player looks for in it, and naming the files where they really lie.
+page="$root/usr/share/man/man6/marrowtide.6.gz"
+LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
+  man --warnings -E UTF-8 -l -Tutf8 -Z "$page" >/dev/null 2>"$scratch/man.log" ||
+  fail "man cannot read the manual page: $(cat "$scratch/man.log")"
+[[ ! -s "$scratch/man.log" ]] || fail "man warns about the manual page: $(cat "$scratch/man.log")"
+text="$(LC_ALL=C.UTF-8 MANWIDTH=200 man --nh --nj -l "$page" 2>/dev/null | col -b)"
+for phrase in 'marrowtide - shooting gallery' 'HOW TO PLAY' FILES ENVIRONMENT DIAGNOSTICS \
+  SDL_AUDIODRIVER QT_SCALE_FACTOR QT_QPA_PLATFORM 'No MCI device open.' \
+  'Not enough timers available.' 'JPEG error #N.' Старт; do
+  [[ "$text" == *"$phrase"* ]] || fail "the manual page does not say $phrase"
+done
+for path in /usr/lib/games/marrowtide/gunshot.wav /usr/lib/games/marrowtide/marrowtide \
+  /usr/games/marrowtide; do
+  [[ "$text" == *"$path"* ]] || fail "the manual page does not name $path"
+  [[ -e "$root$path" ]] || fail "the manual page names $path, which is not installed"
+done
 
 # A private X server on a display number of its own choosing.
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
@@ -113,7 +152,7 @@ first_window_size
   fail "the first window is $size, not the 352x325 game window: $(cat "$scratch/game.log")"
 
 # Without its sound the game's first window is the error box.
-rm "$root/usr/lib/marrowtide/gunshot.wav"
+rm "$program_dir/gunshot.wav"
 first_window_size
 [[ "$size" != 352x325 ]] || fail "without its sound the game showed its own window first"
 

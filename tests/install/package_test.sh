@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Marrowtide developers
+# SPDX-License-Identifier: MIT
+
 # The Debian package: `cpack -G DEB` on the build folder (written to a scratch folder) gives
 # marrowtide_<version>_<arch>.deb holding exactly the installed files with their modes and the
 # relative link, and a control file with the libraries dpkg-shlibdeps found, the recommended
-# packages and the section.
+# packages and the section. lintian finds no error and no warning in it (pedantic and
+# experimental tags shown, overrides only from packaging/lintian-overrides), hardening-check
+# passes on its program, its copyright file is machine-readable and its changelog and
+# AppStream releases agree with each other and with the version.
 #
 #   package_test.sh <build dir> <source dir> <version>
 set -euo pipefail
@@ -29,11 +35,12 @@ diff -u "$source/tests/install/installed_files.txt" \
   <(awk '$1 !~ /^d/ { print $6 }' "$scratch/contents" | sed 's|^\./||' | LC_ALL=C sort) ||
   fail "the package's files differ from installed_files.txt"
 mode_of() { awk -v path="./$1" '$6 == path { print $1 }' "$scratch/contents"; }
-[[ "$(mode_of usr/lib/marrowtide/marrowtide)" == -rwxr-xr-x ]] || fail "the program is not 0755"
+[[ "$(mode_of usr/lib/games/marrowtide/marrowtide)" == -rwxr-xr-x ]] ||
+  fail "the program is not 0755"
 [[ "$(mode_of usr/share/applications/marrowtide.desktop)" == -rw-r--r-- ]] ||
   fail "the desktop entry is not 0644"
-grep -qE ' \./usr/bin/marrowtide -> \.\./lib/marrowtide/marrowtide$' "$scratch/contents" ||
-  fail "usr/bin/marrowtide is not the relative link: $(grep usr/bin/ "$scratch/contents")"
+grep -qE ' \./usr/games/marrowtide -> \.\./lib/games/marrowtide/marrowtide$' "$scratch/contents" ||
+  fail "usr/games/marrowtide is not the relative link: $(grep usr/games/ "$scratch/contents")"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Package)" == marrowtide ]] || fail "Package is $(field Package)"
@@ -49,5 +56,54 @@ for library in libqt6widgets6 libqt6gui6 libqt6core6 libsdl2-2.0-0 libjpeg62-tur
   [[ ", $depends," == *", $library (>= "* ]] ||
     fail "Depends lacks a versioned $library: $depends"
 done
+
+# The description's lines fit lintian's 80 columns.
+long="$(field Description | awk 'length > 80')"
+[[ -z "$long" ]] || fail "Description lines longer than 80 columns: $long"
+
+# lintian as a distribution runs it, with every severity shown; errors and warnings fail, and
+# what is left is shown.
+lintian -EvIL +pedantic --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1 ||
+  fail "lintian reports errors or warnings: $(cat "$scratch/lintian.log")"
+grep -E '^[IPX]: ' "$scratch/lintian.log" >&2 || true
+
+unpacked="$scratch/unpacked"
+dpkg-deb -x "$deb" "$unpacked"
+program="$unpacked/usr/lib/games/marrowtide/marrowtide"
+# Debian 12's own start-up objects (crt1.o, crti.o) carry no control-flow protection mark, so
+# no program linked there gets one, however it is compiled: hardening-check is told so, and
+# the program's own code is checked for the indirect-branch landing pads that
+# -fcf-protection puts at every function (an unprotected build has two, from the compiler's
+# start-up code).
+hardening-check --nocfprotection "$program" >"$scratch/hardening.log" 2>&1 ||
+  fail "hardening-check fails: $(cat "$scratch/hardening.log")"
+pads="$(objdump -d --no-show-raw-insn "$program" | grep -c endbr64 || true)"
+((pads > 100)) ||
+  fail "the program has only $pads endbr64 landing pads: not built with -fcf-protection"
+
+doc="$unpacked/usr/share/doc/marrowtide"
+head -n1 "$doc/copyright" |
+  grep -qxF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
+grep -qE '^Copyright: [0-9]{4}(-[0-9]{4})? The Marrowtide developers$' "$doc/copyright" ||
+  fail "the copyright file does not name The Marrowtide developers"
+grep -qxF 'License: Expat' "$doc/copyright" || fail "the copyright file does not give the licence"
+[[ -f "$unpacked/usr/share/man/man6/marrowtide.6.gz" ]] || fail "no manual page in section 6"
+
+# Each changelog entry as "<version> <yyyy-mm-dd>", newest first, and each AppStream release.
+zcat "$doc/changelog.gz" >"$scratch/changelog"
+[[ "$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)" == "$version" ]] ||
+  fail "the newest changelog entry is not $version: $(head -n1 "$scratch/changelog")"
+releases_in_changelog="$(
+  sed -nE 's/^marrowtide \(([^)]+)\) .*/\1/p' "$scratch/changelog" >"$scratch/versions"
+  sed -nE 's/^ -- .*>  (.+)$/\1/p' "$scratch/changelog" | while read -r stamp; do
+    date -u -d "$stamp" +%F
+  done | paste -d ' ' "$scratch/versions" -
+)"
+releases_in_metainfo="$(sed -nE 's|.*<release version="([^"]+)" date="([^"]+)".*|\1 \2|p' \
+  "$unpacked/usr/share/metainfo/org.marrowtide.marrowtide.metainfo.xml")"
+[[ -n "$releases_in_metainfo" && "$releases_in_metainfo" == "$releases_in_changelog" ]] ||
+  fail "the AppStream releases ($releases_in_metainfo) differ from the changelog's" \
+    "($releases_in_changelog)"
 
 echo "package_test: passed"

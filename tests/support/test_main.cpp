@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Runs a test binary inside one application object, as the game runs, with errors that
 // escape handlers recorded instead of shown in a modal box.
 

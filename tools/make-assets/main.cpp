@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // make-assets OUTPUT_DIR
 // Draws and encodes every bundled file of the game into OUTPUT_DIR.
 

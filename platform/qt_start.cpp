@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 #include "platform/qt_start.h"
 
 #include <fcntl.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // What an assistive tool sees of the game's window and what it can do there: the accessible
 // tree of the real form, the events sent as targets come and go and the score changes, and the
 // press action that hits a target.

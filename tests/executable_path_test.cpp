@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Finding the program's own file where /proc cannot tell: from the path the system ran, or a
 // program name with a slash, resolved against the working directory of the moment; never by
 // guessing from a bare name.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // What building the window costs beyond its own pictures: the icon is read without Qt's image
 // plugins, whose loading (SVG, JPEG, GIF, ICO and the libraries behind them) would slow every
 // start. A binary of its own, so that nothing else in the process reads an image first.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Where a centred window goes: its whole frame in the middle of the screen's available area,
 // and its title bar kept on a screen too small for it.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // The real game binary read and played through AT-SPI, as a screen reader or another assistive
 // tool does: on its own X server and its own session and accessibility buses, the tool finds
 // the window's frame and captions, presses Start, waits for a target to come up, hits it by its

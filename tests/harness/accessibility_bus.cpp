@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 #include "harness/accessibility_bus.h"
 
 #include <unistd.h>

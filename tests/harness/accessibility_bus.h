@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // A private desktop session for the tests that read a program through AT-SPI, as a screen
 // reader does: a session bus of its own and the accessibility bus launched on it.
 

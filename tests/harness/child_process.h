@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Child processes for the tests and benchmarks that run real programs: started with their own
 // environment and working directory, and killed when their owner goes, so a failing test leaves
 // nothing running.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 #include "harness/x_display.h"
 
 #include <X11/Xatom.h>

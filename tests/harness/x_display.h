@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // A private X server for the tests and benchmarks that run real programs, and what they do on
 // it besides xdotool: a window manager, reading the screen's pixels and windows' properties,
 // and asking a window to close as a window manager would.

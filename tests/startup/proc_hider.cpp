@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Runs a program where /proc tells it nothing, as in a minimal container: in a mount namespace
 // of its own with an empty tmpfs over /proc.
 //   proc_hider [--by-descriptor] FILE ARGV0 [ARG...]

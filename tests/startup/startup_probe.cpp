@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // The game's start without its event loop, for tests that start it on odd systems: makes the
 // application object as the game does, builds the window (FormCreate opens the sound), prints
 // what happened and exits.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
 // Starting on odd systems, with real processes: without a readable /proc the game still finds
 // its sound beside itself, never in the working directory, and says so when it cannot tell
 // where it lies; without a window system it says what is missing on one line and exits with

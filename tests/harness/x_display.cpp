@@ -16,6 +16,8 @@ namespace harness {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // Xlib's default handler ends the process on any protocol error; the test reports it instead.
 int last_x_error = 0;
 int RecordXError(Display*, XErrorEvent* event) {

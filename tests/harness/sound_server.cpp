@@ -112,9 +112,13 @@ MonitorRecording::MonitorRecording(const std::map<std::string, std::string>& env
                                "--channels=" + std::to_string(kChannels), "--raw",
                                "--latency-msec=5", file_},
       options);
-  const bool recording = PollUntil(seconds(5), [this] {
-    std::error_code ignored;
-    return std::filesystem::file_size(file_, ignored) > 0 || !parec_->Running();
+  // The first quantum or two after the monitor is linked can be lost, so the recording counts
+  // as started once a tenth of a second has arrived.
+  const std::uintmax_t started = sizeof(float) * kChannels * kRate / 10;
+  const bool recording = PollUntil(seconds(5), [this, started] {
+    std::error_code missing;
+    const std::uintmax_t size = std::filesystem::file_size(file_, missing);
+    return (!missing && size >= started) || !parec_->Running();
   });
   if (!recording || !parec_->Running()) {
     throw std::runtime_error("parec recorded nothing from the monitor within 5 s; its log:\n" +
@@ -251,8 +255,10 @@ void SoundServer::StartPulseAudio() {
       {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
        "--realtime=no", "--high-priority=no", "--log-target=stderr", "-L",
        "module-native-protocol-unix socket=" + root + "/server/native auth-anonymous=1", "-L",
+       // Without rewinds the monitor gets every sample: a sink that rewinds to mix in a new
+       // stream early loses the start of that stream at its monitor.
        std::string("module-null-sink sink_name=") + kSinkName +
-           " rate=48000 format=float32le channels=2",
+           " rate=48000 format=float32le channels=2 norewinds=1",
        "-L",
        "module-suspend-on-idle timeout=" + std::to_string(options_.suspend_timeout_seconds)});
 }

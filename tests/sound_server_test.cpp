@@ -144,6 +144,7 @@ TEST_F(OnSoundServer, ShippedShotArrivesWholeAtTheSink) {
     // Resampled by another resampler than ours, the whole shot still matches closely; a part
     // cut out, a gap or a second start does not.
     EXPECT_GT(alignment.correlation, 0.98) << "channel " << channel;
+    EXPECT_GT(alignment.worst_block_correlation, 0.95) << "channel " << channel;
     EXPECT_NEAR(static_cast<double>(alignment.loud_frames),
                 static_cast<double>(alignment.expected_loud_frames), 48.0)
         << "channel " << channel << ": the shot heard is not as long as the file's (frames at "

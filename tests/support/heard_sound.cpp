@@ -37,6 +37,37 @@ std::size_t LoudSpan(const std::vector<float>& sound, std::size_t begin, std::si
   return first < end ? last - first + 1 : 0;
 }
 
+// The normalised correlation of `expected` with `heard` from `start` on, over the frames
+// [begin, end) of `expected`.
+double Correlation(const std::vector<float>& heard, const std::vector<float>& expected,
+                   std::size_t start, std::size_t begin, std::size_t end) {
+  double product = 0, heard_energy = 0, expected_energy = 0;
+  for (std::size_t i = begin; i < end; ++i) {
+    const double h = start + i < heard.size() ? heard[start + i] : 0.0;
+    product += h * expected[i];
+    heard_energy += h * h;
+    expected_energy += static_cast<double>(expected[i]) * expected[i];
+  }
+  return heard_energy > 0 && expected_energy > 0
+             ? product / std::sqrt(heard_energy * expected_energy)
+             : 0;
+}
+
+double WorstBlockCorrelation(const std::vector<float>& heard, const std::vector<float>& expected,
+                             std::size_t start) {
+  // 20 ms at 48 kHz; audible: a root mean square above the loudness threshold.
+  constexpr std::size_t kBlock = 960;
+  double worst = 1;
+  for (std::size_t begin = 0; begin < expected.size(); begin += kBlock) {
+    const std::size_t end = std::min(expected.size(), begin + kBlock);
+    double energy = 0;
+    for (std::size_t i = begin; i < end; ++i) energy += static_cast<double>(expected[i]) * expected[i];
+    if (std::sqrt(energy / static_cast<double>(end - begin)) <= kLoud) continue;
+    worst = std::min(worst, Correlation(heard, expected, start, begin, end));
+  }
+  return worst;
+}
+
 struct CloseFile {
   void operator()(SNDFILE* file) const { sf_close(file); }
 };
@@ -65,14 +96,24 @@ std::vector<float> ReadWavFile(const std::string& path, int rate) {
   interleaved.resize(static_cast<std::size_t>(read * info.channels));
   const std::vector<float> own = ChannelOf(interleaved, info.channels, 0);
   if (info.samplerate == rate || own.empty()) return own;
+  // Windowed-sinc interpolation, close to what a good resampler gives, so that a comparison
+  // shows the faults of the stream rather than those of a crude resampler.
+  constexpr int kTaps = 32;
   const double step = static_cast<double>(info.samplerate) / rate;
-  std::vector<float> resampled(static_cast<std::size_t>(std::floor((own.size() - 1) / step)) + 1);
+  const double cutoff = std::min(1.0, 1.0 / step);
+  std::vector<float> resampled(static_cast<std::size_t>(own.size() / step));
   for (std::size_t i = 0; i < resampled.size(); ++i) {
     const double at = i * step;
-    const auto below = static_cast<std::size_t>(at);
-    const std::size_t above = std::min(below + 1, own.size() - 1);
-    const double weight = at - below;
-    resampled[i] = static_cast<float>(own[below] * (1 - weight) + own[above] * weight);
+    const auto centre = static_cast<long>(at);
+    double sum = 0;
+    for (long k = centre - kTaps + 1; k <= centre + kTaps; ++k) {
+      if (k < 0 || k >= static_cast<long>(own.size())) continue;
+      const double x = at - k;
+      const double sinc = x == 0 ? 1 : std::sin(M_PI * cutoff * x) / (M_PI * cutoff * x);
+      const double window = 0.5 + 0.5 * std::cos(M_PI * x / kTaps);
+      sum += own[static_cast<std::size_t>(k)] * cutoff * sinc * window;
+    }
+    resampled[i] = static_cast<float>(sum);
   }
   return resampled;
 }
@@ -94,7 +135,8 @@ std::vector<float> NoiseBurst(int rate, double seconds) {
     state = state * 1664525u + 1013904223u;
     // Whole 16-bit steps, at least a tenth of full scale, so every sample is loud.
     const int magnitude = 3277 + static_cast<int>((state >> 8) % 13107);
-    sample = static_cast<float>((state & 1u) ? magnitude : -magnitude) / 32768.0f;
+    // The top bit for the sign: the low bits of this generator repeat within a few samples.
+    sample = static_cast<float>((state >> 31) ? magnitude : -magnitude) / 32768.0f;
   }
   return noise;
 }
@@ -134,20 +176,13 @@ Alignment AlignSound(const std::vector<float>& heard, const std::vector<float>& 
   const std::size_t from = guess >= kSearch ? guess - kSearch : 0;
   std::size_t best_start = guess;
   for (std::size_t start = from; start <= guess + kSearch; ++start) {
-    double product = 0, heard_energy = 0, expected_energy = 0;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-      const double h = start + i < heard.size() ? heard[start + i] : 0.0;
-      product += h * expected[i];
-      heard_energy += h * h;
-      expected_energy += static_cast<double>(expected[i]) * expected[i];
-    }
-    const double correlation =
-        heard_energy > 0 ? product / std::sqrt(heard_energy * expected_energy) : 0;
+    const double correlation = Correlation(heard, expected, start, 0, expected.size());
     if (correlation > result.correlation) {
       result.correlation = correlation;
       best_start = start;
     }
   }
+  result.worst_block_correlation = WorstBlockCorrelation(heard, expected, best_start);
   const std::size_t end = std::min(heard.size(), best_start + expected.size());
   result.loud_frames = LoudSpan(heard, best_start, end);
   for (std::size_t i = 0; i < heard.size(); ++i) {

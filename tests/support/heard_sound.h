@@ -11,7 +11,7 @@
 // Throws std::runtime_error when it cannot be written.
 void WriteWavFile(const std::string& path, int rate, const std::vector<float>& samples);
 
-// The first channel of the WAV file at `path`, resampled (linearly) to `rate`. Throws
+// The first channel of the WAV file at `path`, resampled to `rate`. Throws
 // std::runtime_error when it cannot be read.
 std::vector<float> ReadWavFile(const std::string& path, int rate);
 
@@ -35,6 +35,9 @@ ExactCopies FindExactCopies(const std::vector<float>& heard, const std::vector<f
 // that no sample-exact match is possible.
 struct Alignment {
   double correlation = 0;         // normalised, over the expected sound's length
+  // The lowest correlation of any 20 ms block where the expected sound is clearly audible:
+  // a gap or a cut late in a sound that dies away hardly moves the whole one.
+  double worst_block_correlation = 0;
   std::size_t loud_frames = 0;    // first to last loud sample heard, in frames
   std::size_t expected_loud_frames = 0;
   std::size_t stray_loud_frames = 0;  // loud samples heard outside the aligned sound

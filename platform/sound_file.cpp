@@ -46,8 +46,15 @@ class FileDescriptor {
 // wait for a writer (a named pipe) or a device, and a file longer than the limit is not read.
 std::vector<std::uint8_t> ReadRegularFile(const std::string& path) {
   const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (file.get() < 0) Refuse(path, std::string("cannot be opened: ") + std::strerror(errno));
   struct stat status {};
+  if (file.get() < 0) {
+    const int error = errno;
+    // A socket cannot be opened at all; say what it is rather than the system's riddle.
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+      Refuse(path, std::string("is ") + KindOf(status.st_mode));
+    }
+    Refuse(path, std::string("cannot be opened: ") + std::strerror(error));
+  }
   if (fstat(file.get(), &status) != 0) {
     Refuse(path, std::string("cannot be examined: ") + std::strerror(errno));
   }
@@ -66,6 +73,7 @@ std::vector<std::uint8_t> ReadRegularFile(const std::string& path) {
     filled += static_cast<std::size_t>(got);
   }
   if (filled > static_cast<std::size_t>(status.st_size)) Refuse(path, "changed while being read");
+  if (filled == 0) Refuse(path, "is empty");
   bytes.resize(filled);
   return bytes;
 }

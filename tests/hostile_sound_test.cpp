@@ -135,11 +135,12 @@ Bytes AdpcmBlocks(std::uint16_t block_align, int blocks) {
   return data;
 }
 
-// A mono IMA ADPCM sound (tag 0x11) whose blocks are `block_align` bytes, declaring
-// `frames_per_block` frames each.
-Wav ImaAdpcm(std::uint16_t block_align, std::uint16_t frames_per_block, int blocks = 8) {
+// A mono ADPCM sound of format `tag` whose blocks are `block_align` bytes, declaring
+// `frames_per_block` frames each; the format's own extension fields follow.
+Wav Adpcm(std::uint16_t tag, std::uint16_t block_align, std::uint16_t frames_per_block,
+          int blocks) {
   Wav wav;
-  wav.format_tag = 0x11;
+  wav.format_tag = tag;
   wav.bits = 4;
   wav.block_align = block_align;
   wav.extended = true;
@@ -149,15 +150,14 @@ Wav ImaAdpcm(std::uint16_t block_align, std::uint16_t frames_per_block, int bloc
   return wav;
 }
 
-// A mono MS ADPCM sound (tag 2) with the seven standard coefficient pairs, whose blocks are
-// `block_align` bytes, declaring `frames_per_block` frames each.
+// IMA ADPCM (tag 0x11).
+Wav ImaAdpcm(std::uint16_t block_align, std::uint16_t frames_per_block, int blocks = 8) {
+  return Adpcm(0x11, block_align, frames_per_block, blocks);
+}
+
+// MS ADPCM (tag 2), with the seven standard coefficient pairs.
 Wav MsAdpcm(std::uint16_t block_align, std::uint16_t frames_per_block, int blocks = 8) {
-  Wav wav;
-  wav.format_tag = 2;
-  wav.bits = 4;
-  wav.block_align = block_align;
-  wav.extended = true;
-  PutLe(wav.extension, frames_per_block, 2);
+  Wav wav = Adpcm(2, block_align, frames_per_block, blocks);
   PutLe(wav.extension, 7, 2);
   const int coefficients[][2] = {{256, 0},  {512, -256}, {0, 0},     {192, 64},
                                  {240, 0}, {460, -208}, {392, -232}};
@@ -165,8 +165,6 @@ Wav MsAdpcm(std::uint16_t block_align, std::uint16_t frames_per_block, int block
     PutLe(wav.extension, static_cast<std::uint16_t>(pair[0]), 2);
     PutLe(wav.extension, static_cast<std::uint16_t>(pair[1]), 2);
   }
-  wav.raw = true;
-  wav.data = AdpcmBlocks(block_align, blocks);
   return wav;
 }
 

@@ -211,7 +211,7 @@ void PipeWireOutput::SetSource(SoundSource* source) {
 
 std::string PipeWireOutput::Start() {
   const LoopLock lock(loop_);
-  if (broken_) {
+  if (broken_ || stream_ == nullptr) {
     DisconnectLocked();
     ServerFailure failure;
     if (!ConnectLocked(true, &failure)) {

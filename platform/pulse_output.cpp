@@ -195,7 +195,7 @@ void PulseOutput::SetSource(SoundSource* source) {
 
 std::string PulseOutput::Start() {
   const LoopLock lock(loop_);
-  if (broken_) {
+  if (broken_ || context_ == nullptr) {
     DisconnectLocked();
     ServerFailure failure;
     if (!ConnectLocked(false, &failure)) {

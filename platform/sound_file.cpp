@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -46,8 +47,15 @@ class FileDescriptor {
 // wait for a writer (a named pipe) or a device, and a file longer than the limit is not read.
 std::vector<std::uint8_t> ReadRegularFile(const std::string& path) {
   const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (file.get() < 0) Refuse(path, std::string("cannot be opened: ") + std::strerror(errno));
   struct stat status {};
+  if (file.get() < 0) {
+    const int error = errno;
+    // A socket cannot be opened at all; say what it is rather than the system's riddle.
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+      Refuse(path, std::string("is ") + KindOf(status.st_mode));
+    }
+    Refuse(path, std::string("cannot be opened: ") + std::strerror(error));
+  }
   if (fstat(file.get(), &status) != 0) {
     Refuse(path, std::string("cannot be examined: ") + std::strerror(errno));
   }
@@ -66,6 +74,7 @@ std::vector<std::uint8_t> ReadRegularFile(const std::string& path) {
     filled += static_cast<std::size_t>(got);
   }
   if (filled > static_cast<std::size_t>(status.st_size)) Refuse(path, "changed while being read");
+  if (filled == 0) Refuse(path, "is empty");
   bytes.resize(filled);
   return bytes;
 }
@@ -73,10 +82,6 @@ std::vector<std::uint8_t> ReadRegularFile(const std::string& path) {
 // Releases a sample buffer that SDL_LoadWAV_RW handed out.
 struct FreeWav {
   void operator()(Uint8* samples) const { SDL_FreeWAV(samples); }
-};
-
-struct FreeAudioStream {
-  void operator()(SDL_AudioStream* stream) const { SDL_FreeAudioStream(stream); }
 };
 
 }  // namespace
@@ -115,25 +120,23 @@ PcmSound ConvertSound(const DecodedSound& sound, const SoundFormat& format,
                       const std::string& path) {
   PcmSound converted;
   converted.format = format;
+  SDL_AudioCVT cvt{};
   SDL_ClearError();
-  const std::unique_ptr<SDL_AudioStream, FreeAudioStream> stream(
-      SDL_NewAudioStream(sound.sample_format, static_cast<Uint8>(sound.channels), sound.rate,
-                         AUDIO_S16SYS, static_cast<Uint8>(format.channels), format.rate));
-  if (stream == nullptr) {
+  if (SDL_BuildAudioCVT(&cvt, sound.sample_format, static_cast<Uint8>(sound.channels), sound.rate,
+                        AUDIO_S16SYS, static_cast<Uint8>(format.channels), format.rate) < 0) {
     Refuse(path, "cannot be converted for playing: " + SdlErrorText());
   }
   if (sound.bytes.empty()) return converted;
-  if (SDL_AudioStreamPut(stream.get(), sound.bytes.data(), static_cast<int>(sound.bytes.size())) !=
-          0 ||
-      SDL_AudioStreamFlush(stream.get()) != 0) {
+  // Converted in place, in a buffer that holds the largest stage.
+  std::vector<Uint8> buffer(sound.bytes.size() * static_cast<std::size_t>(cvt.len_mult));
+  std::copy(sound.bytes.begin(), sound.bytes.end(), buffer.begin());
+  cvt.buf = buffer.data();
+  cvt.len = static_cast<int>(sound.bytes.size());
+  if (SDL_ConvertAudio(&cvt) != 0) {
     Refuse(path, "cannot be converted for playing: " + SdlErrorText());
   }
-  const int available = SDL_AudioStreamAvailable(stream.get());
-  const int frame_bytes = 2 * format.channels;
-  converted.samples.resize(static_cast<std::size_t>(available / frame_bytes * format.channels));
-  const int got = SDL_AudioStreamGet(stream.get(), converted.samples.data(),
-                                     static_cast<int>(converted.samples.size() * 2));
-  if (got < 0) Refuse(path, "cannot be converted for playing: " + SdlErrorText());
-  converted.samples.resize(static_cast<std::size_t>(got / frame_bytes * format.channels));
+  const std::size_t frames = static_cast<std::size_t>(cvt.len_cvt) / (2u * format.channels);
+  const auto* samples = reinterpret_cast<const std::int16_t*>(buffer.data());
+  converted.samples.assign(samples, samples + frames * format.channels);
   return converted;
 }

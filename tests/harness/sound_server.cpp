@@ -251,8 +251,9 @@ void SoundServer::StartPulseAudio() {
   const std::string root = folder_.Path();
   pulseaudio_ = Launch(
       "pulseaudio.log",
+      // Real-time and high priority where the system grants them, as a desktop runs it.
       {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-       "--realtime=no", "--high-priority=no", "--log-target=stderr", "-L",
+       "--realtime=yes", "--high-priority=yes", "--log-target=stderr", "-L",
        "module-native-protocol-unix socket=" + root + "/server/native auth-anonymous=1", "-L",
        // Without rewinds the monitor gets every sample: a sink that rewinds to mix in a new
        // stream early loses the start of that stream at its monitor.

@@ -170,15 +170,24 @@ TEST_F(OnSoundServer, HitsDuringTheShotContinueIt) {
   EXPECT_EQ(shots_ended_, 1);
 }
 
+// The next hit comes while the stream still lingers after the shot, or once it has gone idle
+// and must wake.
 TEST_F(OnSoundServer, HitAfterTheEndReplaysTheShotFromTheStart) {
-  const std::vector<float> shot = UseNoiseShot(0.2);
-  auto recording = SoundServerUnderTest().RecordMonitor();
-  HitSlot(0);
-  ASSERT_TRUE(WaitForShotsEnded(1));
-  EXPECT_EQ(player().Position(), player().Length());
-  HitSlot(1);
-  ASSERT_TRUE(WaitForShotsEnded(2));
-  ExpectCopies(HeardOnceIdle(std::move(recording)), shot, 2);
+  for (const bool wait_for_idle : {false, true}) {
+    SCOPED_TRACE(wait_for_idle ? "after the stream went idle" : "while the stream lingers");
+    shots_ended_ = 0;
+    const std::vector<float> shot = UseNoiseShot(0.2);
+    auto recording = SoundServerUnderTest().RecordMonitor();
+    HitSlot(0);
+    ASSERT_TRUE(WaitForShotsEnded(1));
+    EXPECT_EQ(player().Position(), player().Length());
+    if (wait_for_idle) {
+      ASSERT_TRUE(WaitFor(OurStreamIdle, kIdleMs));
+    }
+    HitSlot(1);
+    ASSERT_TRUE(WaitForShotsEnded(2));
+    ExpectCopies(HeardOnceIdle(std::move(recording)), shot, 2);
+  }
 }
 
 TEST_F(OnSoundServer, StreamIsIdleWhileSilentAndTheSinkCanSuspend) {

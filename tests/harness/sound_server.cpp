@@ -159,6 +159,11 @@ SoundServer::SoundServer(SoundServerKind kind, SoundServerOptions options)
     client_env_["DBUS_SESSION_BUS_ADDRESS"] = bus;
     WriteFile(root + "/config/wireplumber/scripts/suspend-node.lua",
               SuspendScript(options_.suspend_timeout_seconds));
+    if (options_.min_quantum_frames > 0) {
+      WriteFile(root + "/config/pipewire/pipewire.conf.d/min-quantum.conf",
+                "context.properties = { default.clock.min-quantum = " +
+                    std::to_string(options_.min_quantum_frames) + " }\n");
+    }
   } else {
     MakeFolder(root + "/server");
     std::erase(client_unset_, "PULSE_SERVER");

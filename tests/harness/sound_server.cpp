@@ -110,7 +110,8 @@ MonitorRecording::MonitorRecording(const std::map<std::string, std::string>& env
                                             ".monitor",
                                "--format=float32le", "--rate=" + std::to_string(kRate),
                                "--channels=" + std::to_string(kChannels), "--raw",
-                               "--latency-msec=5", file_},
+                               // Slack for the recorder, so it never drops what it heard.
+                               "--latency-msec=40", file_},
       options);
   // The first quantum or two after the monitor is linked can be lost, so the recording counts
   // as started once a tenth of a second has arrived.

@@ -196,7 +196,7 @@ void PulseOutput::SetSource(SoundSource* source) {
   source_ = source;
 }
 
-std::string PulseOutput::Start() {
+std::string PulseOutput::Start(bool new_sound) {
   const LoopLock lock(loop_);
   if (broken_ || context_ == nullptr) {
     DisconnectLocked();
@@ -207,10 +207,14 @@ std::string PulseOutput::Start() {
     }
     return "";
   }
-  if (corked_ && stream_ != nullptr) {
-    // What the stream held when it was corked is silence: dropped, so the shot comes first.
+  if (stream_ == nullptr) return "";
+  if (new_sound) {
+    // The silence queued ahead (up to the whole target buffer) is dropped, so the sound comes
+    // next; the server then asks for a buffer's worth at once.
     pa_operation* flushed = pa_stream_flush(stream_, nullptr, nullptr);
     if (flushed != nullptr) pa_operation_unref(flushed);
+  }
+  if (corked_) {
     pa_operation* uncorked = pa_stream_cork(stream_, 0, nullptr, nullptr);
     if (uncorked != nullptr) pa_operation_unref(uncorked);
     corked_ = false;

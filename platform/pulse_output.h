@@ -31,7 +31,7 @@ class PulseOutput : public SoundOutput {
   int PeriodFrames() const override;
   void SetNames(const StreamNames& names) override;
   void SetSource(SoundSource* source) override;
-  std::string Start() override;
+  std::string Start(bool new_sound) override;
 
  private:
   explicit PulseOutput(const StreamNames& names);

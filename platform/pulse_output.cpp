@@ -9,10 +9,17 @@
 
 namespace {
 
-constexpr int kRate = 48000;
+// The rate asked for when the server does not say its own, and the range taken from it.
+constexpr std::uint32_t kDefaultRate = 48000;
+constexpr std::uint32_t kLowestRate = 8000;
+constexpr std::uint32_t kHighestRate = 192000;
 constexpr int kChannels = 2;
 constexpr int kPeriodFrames = 256;
 constexpr std::uint32_t kFrameBytes = 2 * kChannels;
+// The target buffer: what the server holds ahead of the sink. Four periods leave a loaded
+// desktop's scheduler time to run the loop's thread before the sink runs dry; a shot after
+// silence does not wait for them, as the queued silence is dropped.
+constexpr std::uint32_t kQueuedFrames = 4 * kPeriodFrames;
 constexpr pa_usec_t kAnswerTimeoutUs = 1'000'000;
 
 // Holds the threaded main loop's lock for a scope.
@@ -106,7 +113,7 @@ bool PulseOutput::ConnectLocked(bool corked, ServerFailure* failure) {
 }
 
 void PulseOutput::CreateStreamLocked() {
-  const pa_sample_spec spec{PA_SAMPLE_S16NE, kRate, kChannels};
+  const pa_sample_spec spec{PA_SAMPLE_S16NE, rate_, kChannels};
   pa_proplist* properties = PropertiesOf(names_);
   stream_ = pa_stream_new_with_proplist(context_, names_.application.c_str(), &spec, nullptr,
                                         properties);
@@ -119,7 +126,7 @@ void PulseOutput::CreateStreamLocked() {
   pa_stream_set_write_callback(stream_, &PulseOutput::OnWrite, this);
   pa_buffer_attr buffer{};
   buffer.maxlength = static_cast<std::uint32_t>(-1);
-  buffer.tlength = 2 * kPeriodFrames * kFrameBytes;
+  buffer.tlength = kQueuedFrames * kFrameBytes;
   buffer.prebuf = static_cast<std::uint32_t>(-1);
   buffer.minreq = kPeriodFrames * kFrameBytes;
   buffer.fragsize = static_cast<std::uint32_t>(-1);
@@ -167,7 +174,7 @@ void PulseOutput::WaitForStreamLocked() {
   if (timer != nullptr) pa_threaded_mainloop_get_api(loop_)->time_free(timer);
 }
 
-SoundFormat PulseOutput::Format() const { return {kRate, kChannels}; }
+SoundFormat PulseOutput::Format() const { return {static_cast<int>(rate_), kChannels}; }
 
 int PulseOutput::PeriodFrames() const { return kPeriodFrames; }
 
@@ -193,7 +200,7 @@ void PulseOutput::SetSource(SoundSource* source) {
   source_ = source;
 }
 
-std::string PulseOutput::Start() {
+std::string PulseOutput::Start(std::size_t silent_frames) {
   const LoopLock lock(loop_);
   if (broken_ || context_ == nullptr) {
     DisconnectLocked();
@@ -204,10 +211,14 @@ std::string PulseOutput::Start() {
     }
     return "";
   }
-  if (corked_ && stream_ != nullptr) {
-    // What the stream held when it was corked is silence: dropped, so the shot comes first.
+  if (stream_ == nullptr) return "";
+  if (silent_frames >= kQueuedFrames) {
+    // The silence queued ahead (up to the whole target buffer) is dropped, so the sound comes
+    // next; the server then asks for a buffer's worth at once.
     pa_operation* flushed = pa_stream_flush(stream_, nullptr, nullptr);
     if (flushed != nullptr) pa_operation_unref(flushed);
+  }
+  if (corked_) {
     pa_operation* uncorked = pa_stream_cork(stream_, 0, nullptr, nullptr);
     if (uncorked != nullptr) pa_operation_unref(uncorked);
     corked_ = false;
@@ -219,7 +230,19 @@ void PulseOutput::OnContextState(pa_context* context, void* data) {
   auto* self = static_cast<PulseOutput*>(data);
   switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
-      if (self->stream_ == nullptr) self->CreateStreamLocked();
+      if (self->stream_ != nullptr) break;
+      if (self->rate_ != 0) {
+        self->CreateStreamLocked();
+        break;
+      }
+      // The first stream runs at the default sink's rate, so the server need not resample; a
+      // stream made anew keeps it, as the sound was converted to it.
+      if (pa_operation* asked =
+              pa_context_get_server_info(context, &PulseOutput::OnServerInfo, self)) {
+        pa_operation_unref(asked);
+      } else {
+        self->broken_ = true;
+      }
       break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
@@ -228,6 +251,32 @@ void PulseOutput::OnContextState(pa_context* context, void* data) {
     default:
       break;
   }
+  pa_threaded_mainloop_signal(self->loop_, 0);
+}
+
+void PulseOutput::OnServerInfo(pa_context* context, const pa_server_info* info, void* data) {
+  auto* self = static_cast<PulseOutput*>(data);
+  pa_operation* asked = info != nullptr && info->default_sink_name != nullptr
+                            ? pa_context_get_sink_info_by_name(context, info->default_sink_name,
+                                                               &PulseOutput::OnSinkInfo, self)
+                            : nullptr;
+  if (asked != nullptr) {
+    pa_operation_unref(asked);
+  } else {
+    self->rate_ = kDefaultRate;
+    self->CreateStreamLocked();
+  }
+}
+
+void PulseOutput::OnSinkInfo(pa_context*, const pa_sink_info* info, int last, void* data) {
+  auto* self = static_cast<PulseOutput*>(data);
+  if (info != nullptr) {
+    const std::uint32_t rate = info->sample_spec.rate;
+    self->rate_ = rate >= kLowestRate && rate <= kHighestRate ? rate : kDefaultRate;
+  }
+  if (last == 0) return;
+  if (self->rate_ == 0) self->rate_ = kDefaultRate;
+  if (self->stream_ == nullptr) self->CreateStreamLocked();
   pa_threaded_mainloop_signal(self->loop_, 0);
 }
 

@@ -4,7 +4,6 @@
 
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,11 +32,10 @@ struct Started {
   Memory memory;  // at the first frame
 };
 
-// Starts the program with `environment` added, output into `log`, and waits for its first
-// painted frame (polled every 0.25 ms, a pace the server answers without delaying the
-// program's own requests). Throws std::runtime_error when no such frame comes within 20 s.
+// Starts the program with `options` (its environment, its log in output_file) and waits for
+// its first painted frame (polled every 0.25 ms, a pace the server answers without delaying
+// the program's own requests). Throws std::runtime_error when no such frame comes within 20 s.
 Started StartAndWaitForFrame(ScreenWatch& screen, const Program& program, const Picture& picture,
-                             const std::map<std::string, std::string>& environment,
-                             const std::string& log);
+                             const harness::ChildOptions& options);
 
 }  // namespace bench

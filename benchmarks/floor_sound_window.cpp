@@ -96,8 +96,7 @@ bool StartStream(Floor& floor) {
   spa_pod_builder builder = SPA_POD_BUILDER_INIT(pod, sizeof pod);
   const spa_pod* params[] = {bench::MonoFloatFormat(&builder)};
   auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT |
-                                            PW_STREAM_FLAG_MAP_BUFFERS |
-                                            PW_STREAM_FLAG_RT_PROCESS);
+                                            PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
   if (floor.cold) flags = static_cast<pw_stream_flags>(flags | PW_STREAM_FLAG_INACTIVE);
   if (pw_stream_connect(floor.stream, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) < 0) {
     return false;
@@ -125,9 +124,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int screen = DefaultScreen(display);
-  const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 200, 120,
-                                            0, BlackPixel(display, screen),
-                                            WhitePixel(display, screen));
+  const Window window =
+      XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 200, 120, 0,
+                          BlackPixel(display, screen), WhitePixel(display, screen));
   XStoreName(display, window, "Marrowtide sound floor");
   XSelectInput(display, window, ButtonPressMask);
   XMapWindow(display, window);

@@ -83,6 +83,28 @@ Usage Difference(pid_t pid, const std::map<int, ThreadUse>& before,
   return usage;
 }
 
+std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string& name) {
+  std::vector<pid_t> children;
+  DIR* dir = opendir("/proc");
+  if (dir == nullptr) return children;
+  while (dirent* entry = readdir(dir)) {
+    const pid_t pid = std::atoi(entry->d_name);
+    if (pid <= 0) continue;
+    // "pid (comm) state ppid ...": the name may hold spaces, so read past its last ')'.
+    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    char state = 0;
+    int ppid = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
+    if (ppid == parent && stat.compare(open + 1, close - open - 1, name) == 0) {
+      children.push_back(pid);
+    }
+  }
+  closedir(dir);
+  return children;
+}
+
 double CpuNsOf(const std::vector<pid_t>& pids) {
   double total = 0;
   for (pid_t pid : pids) {

@@ -36,6 +36,9 @@ struct Usage {
 Usage Difference(pid_t pid, const std::map<int, ThreadUse>& before,
                  const std::map<int, ThreadUse>& after, double seconds);
 
+// The processes whose parent is `parent` and whose name (comm) is `name`.
+std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string& name);
+
 // The CPU time of all threads of all `pids`, in nanoseconds.
 double CpuNsOf(const std::vector<pid_t>& pids);
 

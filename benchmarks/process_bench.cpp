@@ -60,13 +60,19 @@ void SleepMs(double ms) {
   std::exit(1);
 }
 
-// Runs a short helper (xdotool) to its end.
-void RunTool(const std::vector<std::string>& argv,
-             const std::map<std::string, std::string>& environment, const std::string& log) {
+// A child's options: `environment` added to ours, its output into `log`.
+harness::ChildOptions Logging(const std::map<std::string, std::string>& environment,
+                              const std::string& log) {
   harness::ChildOptions options;
   options.environment = environment;
   options.output_file = log;
-  if (harness::Run(argv, options, std::chrono::seconds(20)).exit_code != 0) {
+  return options;
+}
+
+// Runs a short helper (xdotool) to its end.
+void RunTool(const std::vector<std::string>& argv,
+             const std::map<std::string, std::string>& environment, const std::string& log) {
+  if (harness::Run(argv, Logging(environment, log), std::chrono::seconds(20)).exit_code != 0) {
     Fail(argv[0] + " " + argv[1] + " failed");
   }
 }
@@ -128,8 +134,8 @@ void Run(int argc, char** argv) {
   for (int run = -1; run < runs; ++run) {
     for (int turn = 0; turn < 3; ++turn) {
       const int which = (turn + (run < 0 ? 0 : run)) % 3;
-      Started started =
-          StartAndWaitForFrame(screen, *programs[which], picture, environment, dir + logs[which]);
+      Started started = StartAndWaitForFrame(screen, *programs[which], picture,
+                                             Logging(environment, dir + logs[which]));
       started.child->Stop(kStopGrace);
       if (run < 0) continue;
       frame[which].push_back(started.frame_ms);
@@ -175,8 +181,9 @@ void Run(int argc, char** argv) {
   // Idle cost: both programs up side by side, then the same wait for both before Start.
   Started floor_up =
       StartAndWaitForFrame(screen, {"the floor window", {MARROWTIDE_FLOOR_WINDOW, "0", "0"}},
-                           picture, environment, dir + "/floor.log");
-  Started game_up = StartAndWaitForFrame(screen, game, picture, environment, dir + "/game.log");
+                           picture, Logging(environment, dir + "/floor.log"));
+  Started game_up =
+      StartAndWaitForFrame(screen, game, picture, Logging(environment, dir + "/game.log"));
   SleepMs(1000);
   const pid_t game_pid = game_up.child->Pid();
   const pid_t floor_pid = floor_up.child->Pid();

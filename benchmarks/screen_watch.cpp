@@ -91,8 +91,8 @@ void ScreenWatch::Origin(XWindow window, int* x, int* y) {
   XTranslateCoordinates(display_, window, root_, 0, 0, x, y, &child);
 }
 
-bool ScreenWatch::ShowsPicture(XWindow window, const Picture& picture,
-                               const std::vector<int>& rows, int width) {
+bool ScreenWatch::ShowsPicture(XWindow window, const Picture& picture, const std::vector<int>& rows,
+                               int width) {
   for (int y : rows) {
     if (DiffersFromPicture(window, picture, 0, y, width, 1)) return false;
   }
@@ -122,8 +122,7 @@ bool ScreenWatch::DiffersFromPicture(XWindow window, const Picture& picture, int
   return unlike > 0;
 }
 
-std::vector<unsigned long> ScreenWatch::Strip(XWindow window, int x, int y, int width,
-                                              int height) {
+std::vector<unsigned long> ScreenWatch::Strip(XWindow window, int x, int y, int width, int height) {
   std::vector<unsigned long> pixels;
   XImage* image = XGetImage(display_, window, x, y, width, height, AllPlanes, ZPixmap);
   if (image == nullptr) return pixels;

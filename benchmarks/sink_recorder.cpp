@@ -1,6 +1,5 @@
 #include "sink_recorder.h"
 
-
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
@@ -17,18 +16,17 @@ std::chrono::steady_clock::time_point AtNs(std::int64_t ns) {
 
 }  // namespace
 
-SinkRecorder::SinkRecorder(const std::string& sink_name, float threshold)
-    : threshold_(threshold) {
+SinkRecorder::SinkRecorder(const std::string& sink_name, float threshold) : threshold_(threshold) {
   pw_init(nullptr, nullptr);
   events_.version = PW_VERSION_STREAM_EVENTS;
   events_.process = &SinkRecorder::OnProcess;
   events_.param_changed = &SinkRecorder::OnParamChanged;
   loop_ = pw_thread_loop_new("sink-recorder", nullptr);
-  pw_properties* properties = pw_properties_new(
-      PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE,
-      "Production", PW_KEY_APP_NAME, "Marrowtide benchmark", PW_KEY_TARGET_OBJECT,
-      sink_name.c_str(), PW_KEY_STREAM_CAPTURE_SINK, "true", PW_KEY_NODE_PASSIVE, "true",
-      PW_KEY_NODE_LATENCY, "256/48000", nullptr);
+  pw_properties* properties =
+      pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture",
+                        PW_KEY_MEDIA_ROLE, "Production", PW_KEY_APP_NAME, "Marrowtide benchmark",
+                        PW_KEY_TARGET_OBJECT, sink_name.c_str(), PW_KEY_STREAM_CAPTURE_SINK, "true",
+                        PW_KEY_NODE_PASSIVE, "true", PW_KEY_NODE_LATENCY, "256/48000", nullptr);
   stream_ = pw_stream_new_simple(pw_thread_loop_get_loop(loop_), "sink-recorder", properties,
                                  &events_, this);
   if (stream_ == nullptr) throw std::runtime_error("cannot create the monitor stream");

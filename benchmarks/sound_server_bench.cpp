@@ -15,7 +15,7 @@
 // Usage: marrowtide_sound_server_bench [PAIRS [HITS [WAIT_SECONDS [SILENCE_SECONDS]]]]
 //        (defaults 60, 15, 10 and 8)
 
-#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,8 +31,8 @@
 
 #include "first_frame.h"
 #include "harness/child_process.h"
+#include "harness/sound_server.h"
 #include "harness/x_display.h"
-#include "private_sound_server.h"
 #include "proc_usage.h"
 #include "results.h"
 #include "screen_watch.h"
@@ -66,19 +66,22 @@ void SleepMs(double ms) {
   std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
 }
 
-std::map<std::string, std::string> Merged(std::map<std::string, std::string> base,
-                                          const std::map<std::string, std::string>& more) {
-  base.insert(more.begin(), more.end());
-  return base;
+// A child's options: on the sound server and the X server, its output into `log`.
+harness::ChildOptions ClientOptions(const harness::SoundServer& sound, const std::string& display,
+                                    const std::string& log) {
+  harness::ChildOptions options;
+  sound.ApplyTo(options);
+  options.environment["DISPLAY"] = display;
+  options.environment["QT_QPA_PLATFORM"] = "xcb";
+  options.output_file = log;
+  return options;
 }
 
-std::unique_ptr<harness::ChildProcess> Launch(const std::vector<std::string>& argv,
-                                              const std::map<std::string, std::string>& env,
-                                              const std::string& log) {
-  harness::ChildOptions options;
-  options.environment = env;
-  options.output_file = log;
-  return std::make_unique<harness::ChildProcess>(argv, options);
+// The sound server's own processes: pipewire, pipewire-pulse and wireplumber.
+std::vector<pid_t> ServerPids(const harness::SoundServer& sound) {
+  std::vector<pid_t> pids = sound.ServingPids();
+  for (pid_t pid : bench::ChildrenNamed(getpid(), "wireplumber")) pids.push_back(pid);
+  return pids;
 }
 
 // One program that is clicked for sounds, and where.
@@ -140,7 +143,7 @@ struct Hits {
 // sample at the sink. With `server` given, whether the sink is suspended is noted before the
 // click (and the click waits 200 ms more, clear of pactl's own start).
 void Shoot(Shooter& shooter, bench::SinkRecorder& recorder, bench::ScreenWatch& screen,
-           const bench::PrivateSoundServer* server, Hits& hits) {
+           const harness::SoundServer* server, Hits& hits) {
   const std::int64_t give_up = NowNs() + 30 * kSecond;
   while (NowNs() < give_up) {
     int x = 0, y = 0;
@@ -175,8 +178,8 @@ void WarmHits(Shooter& game, Shooter& floor, bench::SinkRecorder& recorder,
     for (int turn = 0; turn < 2; ++turn) {
       const bool game_turn = (turn + std::max(round, 0)) % 2 == 0;
       recorder.WaitForQuiet(200 * kMs, NowNs() + 5 * kSecond);
-      Shoot(game_turn ? game : floor, recorder, screen, nullptr,
-            round < 0 ? unused : game_turn ? game_hits : floor_hits);
+      Hits& noted = round < 0 ? unused : (game_turn ? game_hits : floor_hits);
+      Shoot(game_turn ? game : floor, recorder, screen, nullptr, noted);
     }
   }
   recorder.WaitForQuiet(200 * kMs, NowNs() + 5 * kSecond);
@@ -184,7 +187,7 @@ void WarmHits(Shooter& game, Shooter& floor, bench::SinkRecorder& recorder,
 
 // Cold hits: the two in turn, each after `silence_s` without a loud sample at the sink.
 void ColdHits(Shooter& game, Shooter& floor, bench::SinkRecorder& recorder,
-              bench::ScreenWatch& screen, const bench::PrivateSoundServer& server, int rounds,
+              bench::ScreenWatch& screen, const harness::SoundServer& server, int rounds,
               double silence_s, Hits& game_hits, Hits& floor_hits) {
   const auto silence = static_cast<std::int64_t>(silence_s * kSecond);
   for (int round = 0; round < rounds; ++round) {
@@ -197,8 +200,8 @@ void ColdHits(Shooter& game, Shooter& floor, bench::SinkRecorder& recorder,
   }
 }
 
-void WriteHitRows(int order, const std::string& name, const std::string& what,
-                  const Hits& game, const Hits& floor) {
+void WriteHitRows(int order, const std::string& name, const std::string& what, const Hits& game,
+                  const Hits& floor) {
   const Summary g = Summarize(game.latency_ms), f = Summarize(floor.latency_ms);
   const double difference = g.median - f.median;
   WriteRow({order, what + " (median of " + std::to_string(g.count) + ")",
@@ -226,18 +229,18 @@ struct Waiting {
   std::string sink_state;
 };
 
-Waiting MeasureWaiting(const bench::PrivateSoundServer& server, pid_t game_pid, double seconds) {
+Waiting MeasureWaiting(const harness::SoundServer& server, pid_t game_pid, double seconds) {
   Waiting waiting;
   std::map<int, bench::ThreadUse> threads_before;
   if (game_pid > 0) threads_before = bench::ThreadsOf(game_pid);
-  const double cpu_before = bench::CpuNsOf(server.ServerPids());
+  const std::vector<pid_t> server_pids = ServerPids(server);
+  const double cpu_before = bench::CpuNsOf(server_pids);
   const std::int64_t t0 = NowNs();
   SleepMs(seconds * 1000);
-  const double cpu_after = bench::CpuNsOf(server.ServerPids());
+  const double cpu_after = bench::CpuNsOf(server_pids);
   const double waited = (NowNs() - t0) / 1e9;
   if (game_pid > 0) {
-    waiting.game =
-        bench::Difference(game_pid, threads_before, bench::ThreadsOf(game_pid), waited);
+    waiting.game = bench::Difference(game_pid, threads_before, bench::ThreadsOf(game_pid), waited);
   }
   waiting.server_cpu_ms = (cpu_after - cpu_before) / 1e6 * seconds / waited;
   waiting.sink_state = server.SinkState();
@@ -245,7 +248,7 @@ Waiting MeasureWaiting(const bench::PrivateSoundServer& server, pid_t game_pid, 
 }
 
 // Waits up to `timeout_s` for the sink to suspend, as it does with nothing playing.
-void WaitForSuspendedSink(const bench::PrivateSoundServer& server, double timeout_s) {
+void WaitForSuspendedSink(const harness::SoundServer& server, double timeout_s) {
   const std::int64_t deadline = NowNs() + static_cast<std::int64_t>(timeout_s * kSecond);
   while (server.SinkState() != "SUSPENDED" && NowNs() < deadline) SleepMs(200);
 }
@@ -261,19 +264,20 @@ void Run(int argc, char** argv) {
   harness::VirtualServer x_server(1024, 768, dir + "/xvfb.log");
   bench::ScreenWatch screen(x_server.Name());
   const bench::Picture picture = bench::DecodePicture(MARROWTIDE_BACKGROUND);
-  bench::PrivateSoundServer sound(dir);
-  // The recorder, made in this process, connects to the same server.
-  for (const auto& [name, value] : sound.Environment()) setenv(name.c_str(), value.c_str(), 1);
-  const auto environment =
-      Merged(sound.Environment(), {{"DISPLAY", x_server.Name()}, {"QT_QPA_PLATFORM", "xcb"}});
+  // Idle sinks suspend after Debian's 5 s, as on a player's desktop.
+  harness::SoundServer sound(harness::SoundServerKind::kPipeWire, {.suspend_timeout_seconds = 5});
+  // The recorder, made in this process, listens on the same server.
+  sound.ApplyToThisProcess();
+  const auto client = [&](const std::string& log) {
+    return ClientOptions(sound, x_server.Name(), dir + "/" + log);
+  };
   const bench::Program game{"the game", {MARROWTIDE_EXECUTABLE}};
   const bench::Program floor{"the floor window", {MARROWTIDE_FLOOR_WINDOW}};
 
   // Waiting before Start: first nothing but the server, then the game.
   WaitForSuspendedSink(sound, 15);
   const Waiting no_game = MeasureWaiting(sound, -1, wait_s);
-  bench::Started game_up =
-      bench::StartAndWaitForFrame(screen, game, picture, environment, dir + "/game.log");
+  bench::Started game_up = bench::StartAndWaitForFrame(screen, game, picture, client("game.log"));
   SleepMs(1000);
   const Waiting with_game = MeasureWaiting(sound, game_up.child->Pid(), wait_s);
   const double switches_per_s =
@@ -294,10 +298,9 @@ void Run(int argc, char** argv) {
   WriteFigure(bench::kSoundIdleOrder, "pw_waiting_server_cpu_no_game_ms", no_game.server_cpu_ms,
               "ms", 1);
   WriteFigure(bench::kSoundIdleOrder, "pw_waiting_server_cpu_difference_ms", extra_cpu, "ms", 1);
-  WriteFigure(bench::kSoundIdleOrder, "pw_waiting_context_switches_per_s", switches_per_s, "/s",
-              1);
-  WriteFigure(bench::kSoundIdleOrder, "pw_waiting_game_cpu_ms",
-              with_game.game.total.cpu_ns / 1e6, "ms", 1);
+  WriteFigure(bench::kSoundIdleOrder, "pw_waiting_context_switches_per_s", switches_per_s, "/s", 1);
+  WriteFigure(bench::kSoundIdleOrder, "pw_waiting_game_cpu_ms", with_game.game.total.cpu_ns / 1e6,
+              "ms", 1);
   WriteFigure(bench::kSoundIdleOrder, "pw_waiting_sink_state", with_game.sink_state, "-");
   WriteFigure(bench::kSoundIdleOrder, "pw_waiting_wait_s", wait_s, "s", 1);
   std::fprintf(stderr, "waiting before Start on PipeWire, %.1f s, the game's threads:\n%s",
@@ -315,54 +318,54 @@ void Run(int argc, char** argv) {
   std::uint32_t quantum = 0;
   {
     screen.Drain();
-    auto floor_up = Launch({MARROWTIDE_FLOOR_SOUND_WINDOW, "warm"}, environment,
-                           dir + "/floor_sound.log");
+    harness::ChildProcess floor_up({MARROWTIDE_FLOOR_SOUND_WINDOW, "warm"},
+                                   client("floor_sound.log"));
     if (screen.WaitForMap(kFloorWidth, kFloorHeight, NowNs() + 10 * kSecond) == 0) {
       throw std::runtime_error("the warm floor showed no window");
     }
     WarmHits(game_shooter, floor_shooter, recorder, screen, hits, warm_game, warm_floor);
     quantum = recorder.LargestBufferFrames();
-    floor_up->Stop(kStopGrace);
+    floor_up.Stop(kStopGrace);
   }
   {
     screen.Drain();
-    auto floor_up = Launch({MARROWTIDE_FLOOR_SOUND_WINDOW, "cold"}, environment,
-                           dir + "/floor_sound.log");
+    harness::ChildProcess floor_up({MARROWTIDE_FLOOR_SOUND_WINDOW, "cold"},
+                                   client("floor_sound.log"));
     if (screen.WaitForMap(kFloorWidth, kFloorHeight, NowNs() + 10 * kSecond) == 0) {
       throw std::runtime_error("the cold floor showed no window");
     }
     ColdHits(game_shooter, floor_shooter, recorder, screen, sound, hits, silence_s, cold_game,
              cold_floor);
-    floor_up->Stop(kStopGrace);
+    floor_up.Stop(kStopGrace);
   }
   game_up.child->Stop(kStopGrace);
   WriteHitRows(bench::kSoundHitOrder, "pw_warm_hit",
                "PipeWire, warm hit: click -> first loud sample at the sink", warm_game, warm_floor);
   WriteHitRows(bench::kSoundHitOrder, "pw_cold_hit",
-               "PipeWire, cold hit after " + Format(silence_s, 0, "s") + " of silence",
-               cold_game, cold_floor);
+               "PipeWire, cold hit after " + Format(silence_s, 0, "s") + " of silence", cold_game,
+               cold_floor);
   WriteRow({bench::kSoundHitOrder, "  cold hits that found the sink suspended",
             std::to_string(cold_game.sink_suspended) + " of " +
                 std::to_string(cold_game.latency_ms.size()),
             std::to_string(cold_floor.sink_suspended) + " of " +
                 std::to_string(cold_floor.latency_ms.size()),
             "-", "all", Verdict::kInfo});
-  WriteFigure(bench::kSoundHitOrder, "pw_cold_hit_sink_suspended",
-              cold_game.sink_suspended, "hits", 0);
-  WriteFigure(bench::kSoundHitOrder, "pw_cold_hit_floor_sink_suspended",
-              cold_floor.sink_suspended, "hits", 0);
+  WriteFigure(bench::kSoundHitOrder, "pw_cold_hit_sink_suspended", cold_game.sink_suspended, "hits",
+              0);
+  WriteFigure(bench::kSoundHitOrder, "pw_cold_hit_floor_sink_suspended", cold_floor.sink_suspended,
+              "hits", 0);
   WriteFigure(bench::kSoundHitOrder, "pw_hit_quantum_frames", quantum, "frames", 0);
 
   // Start-up and memory with the server running: the two in turn, the order swapped every
   // round, after one unmeasured start of each.
   const bench::Program* programs[] = {&game, &floor};
-  const char* logs[] = {"/game.log", "/floor.log"};
+  const char* logs[] = {"game.log", "floor.log"};
   std::vector<double> frame[2], resident[2], anonymous[2];
   for (int pair = -1; pair < pairs; ++pair) {
     for (int turn = 0; turn < 2; ++turn) {
       const int which = (turn + std::max(pair, 0)) % 2;
-      bench::Started started = bench::StartAndWaitForFrame(screen, *programs[which], picture,
-                                                           environment, dir + logs[which]);
+      bench::Started started =
+          bench::StartAndWaitForFrame(screen, *programs[which], picture, client(logs[which]));
       started.child->Stop(kStopGrace);
       if (pair < 0) continue;
       frame[which].push_back(started.frame_ms);
@@ -379,8 +382,7 @@ void Run(int argc, char** argv) {
   } paired[] = {
       {"PipeWire, start-up to first painted frame", "pw_startup_ms", frame, "ms"},
       {"PipeWire, resident memory at first frame", "pw_rss_mib", resident, "MiB"},
-      {"PipeWire, anonymous memory (RssAnon) at first frame", "pw_rss_anon_mib", anonymous,
-       "MiB"},
+      {"PipeWire, anonymous memory (RssAnon) at first frame", "pw_rss_anon_mib", anonymous, "MiB"},
   };
   for (const Paired& row : paired) {
     const double ours = Summarize(row.values[0]).median;

@@ -4,15 +4,21 @@
 #include <QFont>
 #include <QMessageBox>
 #include <QTimer>
+#include <filesystem>
 
 #include "platform/error_text.h"
 #include "platform/exceptions.h"
 #include "platform/form.h"
 #include "platform/qt_convert.h"
+#include "platform/sound_connection.h"
 
 TApplication* Application = nullptr;
 
 TApplication::TApplication(const char* program) : TComponent(nullptr) {
+  // The sound server's connection is made meanwhile, off this thread; the first sound opened
+  // takes it. Until then the stream goes by the program's file name.
+  const std::string file_name = std::filesystem::path(program).filename().string();
+  BeginSoundConnection({file_name, file_name});
   argv_[0] = const_cast<char*>(program);
   argv_[1] = nullptr;
   qt_ = std::make_unique<QApplication>(argc_, argv_);
@@ -24,6 +30,7 @@ TApplication::TApplication(const char* program) : TComponent(nullptr) {
 TApplication::~TApplication() {
   // Forms and their widgets must go while the toolkit is still up.
   DestroyComponents();
+  EndSoundConnection();
   Application = nullptr;
 }
 

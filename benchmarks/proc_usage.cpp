@@ -105,10 +105,19 @@ std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string& name) {
   return children;
 }
 
-double CpuNsOf(const std::vector<pid_t>& pids) {
+ThreadsOfProcesses ThreadsOf(const std::vector<pid_t>& pids) {
+  ThreadsOfProcesses threads;
+  for (pid_t pid : pids) threads[pid] = ThreadsOf(pid);
+  return threads;
+}
+
+double CpuNsBetween(const ThreadsOfProcesses& before, const ThreadsOfProcesses& after) {
   double total = 0;
-  for (pid_t pid : pids) {
-    for (const auto& [tid, use] : ThreadsOf(pid)) total += use.cpu_ns;
+  for (const auto& [pid, threads] : after) {
+    const auto earlier = before.find(pid);
+    total += Difference(pid, earlier != before.end() ? earlier->second : std::map<int, ThreadUse>{},
+                        threads, 1)
+                 .total.cpu_ns;
   }
   return total;
 }

@@ -39,8 +39,13 @@ Usage Difference(pid_t pid, const std::map<int, ThreadUse>& before,
 // The processes whose parent is `parent` and whose name (comm) is `name`.
 std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string& name);
 
-// The CPU time of all threads of all `pids`, in nanoseconds.
-double CpuNsOf(const std::vector<pid_t>& pids);
+// Every thread of each of `pids`, to compare two readings with CpuNsBetween.
+using ThreadsOfProcesses = std::map<pid_t, std::map<int, ThreadUse>>;
+ThreadsOfProcesses ThreadsOf(const std::vector<pid_t>& pids);
+
+// The CPU time the processes' threads used between two readings, in nanoseconds. A thread
+// that ended in between counts nothing, one that began counts all it used.
+double CpuNsBetween(const ThreadsOfProcesses& before, const ThreadsOfProcesses& after);
 
 double PercentOfCore(const ThreadUse& use, double seconds);
 double MsPerMinute(const ThreadUse& use, double seconds);

@@ -20,7 +20,6 @@ SinkRecorder::SinkRecorder(const std::string& sink_name, float threshold) : thre
   pw_init(nullptr, nullptr);
   events_.version = PW_VERSION_STREAM_EVENTS;
   events_.process = &SinkRecorder::OnProcess;
-  events_.param_changed = &SinkRecorder::OnParamChanged;
   loop_ = pw_thread_loop_new("sink-recorder", nullptr);
   pw_properties* properties =
       pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture",
@@ -45,11 +44,6 @@ SinkRecorder::~SinkRecorder() {
   pw_thread_loop_stop(loop_);
   pw_stream_destroy(stream_);
   pw_thread_loop_destroy(loop_);
-}
-
-bool SinkRecorder::WaitUntilLinked(std::int64_t deadline_ns) {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_until(lock, AtNs(deadline_ns), [this] { return linked_; });
 }
 
 std::optional<std::int64_t> SinkRecorder::FirstLoudSince(std::int64_t since_ns,
@@ -86,14 +80,6 @@ std::uint32_t SinkRecorder::LargestBufferFrames() {
 }
 
 void SinkRecorder::OnProcess(void* data) { static_cast<SinkRecorder*>(data)->Process(); }
-
-void SinkRecorder::OnParamChanged(void* data, std::uint32_t id, const spa_pod* param) {
-  auto* recorder = static_cast<SinkRecorder*>(data);
-  if (id != SPA_PARAM_Format || param == nullptr) return;
-  std::lock_guard lock(recorder->mutex_);
-  recorder->linked_ = true;
-  recorder->changed_.notify_all();
-}
 
 // On PipeWire's data thread: notes where the loud samples of this cycle lie.
 void SinkRecorder::Process() {

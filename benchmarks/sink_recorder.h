@@ -28,10 +28,6 @@ class SinkRecorder {
   SinkRecorder(const SinkRecorder&) = delete;
   SinkRecorder& operator=(const SinkRecorder&) = delete;
 
-  // Waits until the stream has been linked to the sink and its format agreed, or
-  // `deadline_ns` passes; true when linked.
-  bool WaitUntilLinked(std::int64_t deadline_ns);
-
   // The time of the first loud sample stamped at or after `since_ns`, waiting for it until
   // `deadline_ns`; nullopt when none came.
   std::optional<std::int64_t> FirstLoudSince(std::int64_t since_ns, std::int64_t deadline_ns);
@@ -45,7 +41,6 @@ class SinkRecorder {
 
  private:
   static void OnProcess(void* data);
-  static void OnParamChanged(void* data, std::uint32_t id, const spa_pod* param);
   void Process();
 
   // Per loud buffer: its first and last loud sample.
@@ -61,7 +56,6 @@ class SinkRecorder {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Loud> loud_;
-  bool linked_ = false;
   std::uint32_t largest_buffer_ = 0;
 };
 

@@ -185,7 +185,14 @@ void WarmHits(Shooter& game, Shooter& floor, bench::SinkRecorder& recorder,
   recorder.WaitForQuiet(200 * kMs, NowNs() + 5 * kSecond);
 }
 
-// Cold hits: the two in turn, each after `silence_s` without a loud sample at the sink.
+// Waits up to `timeout_s` for the sink to suspend, as it does with nothing playing.
+void WaitForSuspendedSink(const harness::SoundServer& server, double timeout_s) {
+  const std::int64_t deadline = NowNs() + static_cast<std::int64_t>(timeout_s * kSecond);
+  while (server.SinkState() != "SUSPENDED" && NowNs() < deadline) SleepMs(200);
+}
+
+// Cold hits: the two in turn, each after `silence_s` without a loud sample at the sink and
+// once the sink has suspended (waiting up to 5 s more for that).
 void ColdHits(Shooter& game, Shooter& floor, bench::SinkRecorder& recorder,
               bench::ScreenWatch& screen, const harness::SoundServer& server, int rounds,
               double silence_s, Hits& game_hits, Hits& floor_hits) {
@@ -194,6 +201,7 @@ void ColdHits(Shooter& game, Shooter& floor, bench::SinkRecorder& recorder,
     for (int turn = 0; turn < 2; ++turn) {
       const bool game_turn = (turn + round) % 2 == 0;
       recorder.WaitForQuiet(silence, NowNs() + silence + 10 * kSecond);
+      WaitForSuspendedSink(server, 5);
       Shoot(game_turn ? game : floor, recorder, screen, &server,
             game_turn ? game_hits : floor_hits);
     }
@@ -234,23 +242,34 @@ Waiting MeasureWaiting(const harness::SoundServer& server, pid_t game_pid, doubl
   std::map<int, bench::ThreadUse> threads_before;
   if (game_pid > 0) threads_before = bench::ThreadsOf(game_pid);
   const std::vector<pid_t> server_pids = ServerPids(server);
-  const double cpu_before = bench::CpuNsOf(server_pids);
+  const auto server_before = bench::ThreadsOf(server_pids);
   const std::int64_t t0 = NowNs();
   SleepMs(seconds * 1000);
-  const double cpu_after = bench::CpuNsOf(server_pids);
+  const auto server_after = bench::ThreadsOf(server_pids);
   const double waited = (NowNs() - t0) / 1e9;
   if (game_pid > 0) {
     waiting.game = bench::Difference(game_pid, threads_before, bench::ThreadsOf(game_pid), waited);
   }
-  waiting.server_cpu_ms = (cpu_after - cpu_before) / 1e6 * seconds / waited;
+  waiting.server_cpu_ms = bench::CpuNsBetween(server_before, server_after) / 1e6 * seconds / waited;
   waiting.sink_state = server.SinkState();
   return waiting;
 }
 
-// Waits up to `timeout_s` for the sink to suspend, as it does with nothing playing.
-void WaitForSuspendedSink(const harness::SoundServer& server, double timeout_s) {
-  const std::int64_t deadline = NowNs() + static_cast<std::int64_t>(timeout_s * kSecond);
-  while (server.SinkState() != "SUSPENDED" && NowNs() < deadline) SleepMs(200);
+// Waits until WirePlumber has linked the recorder (the only client of the sink's monitor) to
+// the monitor: a passive link is made at once, though no sample moves on it until the sink runs.
+void WaitForRecorderLink(const harness::SoundServer& sound) {
+  harness::ChildOptions options;
+  sound.ApplyTo(options);
+  const std::int64_t deadline = NowNs() + 10 * kSecond;
+  for (;;) {
+    const std::string links =
+        harness::Run({"pw-link", "--links"}, options, std::chrono::seconds(5)).output;
+    if (links.find("auto_null:monitor_FL\n  |-> ") != std::string::npos) return;
+    if (NowNs() > deadline) {
+      throw std::runtime_error("the recorder was not linked to the sink; the links:\n" + links);
+    }
+    SleepMs(50);
+  }
 }
 
 void Run(int argc, char** argv) {
@@ -308,9 +327,7 @@ void Run(int argc, char** argv) {
 
   // Hits: the game after Start beside the floor, both heard at the sink's monitor.
   bench::SinkRecorder recorder("auto_null", kLoud);
-  if (!recorder.WaitUntilLinked(NowNs() + 10 * kSecond)) {
-    throw std::runtime_error("the monitor capture was not linked to auto_null");
-  }
+  WaitForRecorderLink(sound);
   GameShooter game_shooter(screen, picture, game_up.window);
   game_shooter.ClickStart();
   FloorShooter floor_shooter;

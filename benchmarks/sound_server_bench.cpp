@@ -71,6 +71,8 @@ harness::ChildOptions ClientOptions(const harness::SoundServer& sound, const std
                                     const std::string& log) {
   harness::ChildOptions options;
   sound.ApplyTo(options);
+  // The game picks its output as on a player's desktop, not the driver a shell may name.
+  options.unset_environment.push_back("SDL_AUDIODRIVER");
   options.environment["DISPLAY"] = display;
   options.environment["QT_QPA_PLATFORM"] = "xcb";
   options.output_file = log;

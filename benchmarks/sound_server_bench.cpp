@@ -13,7 +13,7 @@
 // monitor (sink_recorder.h), whose buffers carry the graph's own monotonic time.
 //
 // Usage: marrowtide_sound_server_bench [PAIRS [HITS [WAIT_SECONDS [SILENCE_SECONDS]]]]
-//        (defaults 60, 15, 10 and 8)
+//        (defaults 60, 15, 10 and 8); the programs' logs go to MARROWTIDE_BENCH_LOG_DIR if set.
 
 #include <unistd.h>
 
@@ -21,9 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
-#include <memory>
-#include <optional>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -153,8 +151,9 @@ void Shoot(Shooter& shooter, bench::SinkRecorder& recorder, bench::ScreenWatch& 
       SleepMs(20);
       continue;
     }
+    bool suspended = false;
     if (server != nullptr) {
-      if (server->SinkState() == "SUSPENDED") ++hits.sink_suspended;
+      suspended = server->SinkState() == "SUSPENDED";
       SleepMs(200);
     }
     std::int64_t sent_within = 0;
@@ -163,6 +162,7 @@ void Shoot(Shooter& shooter, bench::SinkRecorder& recorder, bench::ScreenWatch& 
     const auto loud = recorder.FirstLoudSince(clicked, clicked + 2 * kSecond);
     if (loud) {
       hits.latency_ms.push_back((*loud - clicked) / 1e6);
+      if (suspended) ++hits.sink_suspended;
       return;
     }
     ++hits.missed;
@@ -280,8 +280,11 @@ void Run(int argc, char** argv) {
   const double wait_s = argc > 3 ? std::atof(argv[3]) : 10.0;
   const double silence_s = argc > 4 ? std::atof(argv[4]) : 8.0;
 
+  // The programs' logs: where MARROWTIDE_BENCH_LOG_DIR says, kept; else a folder of our own.
   harness::TempDirectory work;
-  const std::string dir = work.Path();
+  const char* log_dir = std::getenv("MARROWTIDE_BENCH_LOG_DIR");
+  const std::string dir = log_dir != nullptr && *log_dir != '\0' ? log_dir : work.Path();
+  std::filesystem::create_directories(dir);
   harness::VirtualServer x_server(1024, 768, dir + "/xvfb.log");
   bench::ScreenWatch screen(x_server.Name());
   const bench::Picture picture = bench::DecodePicture(MARROWTIDE_BACKGROUND);

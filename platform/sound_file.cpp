@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -83,10 +84,6 @@ struct FreeWav {
   void operator()(Uint8* samples) const { SDL_FreeWAV(samples); }
 };
 
-struct FreeAudioStream {
-  void operator()(SDL_AudioStream* stream) const { SDL_FreeAudioStream(stream); }
-};
-
 }  // namespace
 
 DecodedSound ReadShotFile(const std::string& path) {
@@ -123,25 +120,23 @@ PcmSound ConvertSound(const DecodedSound& sound, const SoundFormat& format,
                       const std::string& path) {
   PcmSound converted;
   converted.format = format;
+  SDL_AudioCVT cvt{};
   SDL_ClearError();
-  const std::unique_ptr<SDL_AudioStream, FreeAudioStream> stream(
-      SDL_NewAudioStream(sound.sample_format, static_cast<Uint8>(sound.channels), sound.rate,
-                         AUDIO_S16SYS, static_cast<Uint8>(format.channels), format.rate));
-  if (stream == nullptr) {
+  if (SDL_BuildAudioCVT(&cvt, sound.sample_format, static_cast<Uint8>(sound.channels), sound.rate,
+                        AUDIO_S16SYS, static_cast<Uint8>(format.channels), format.rate) < 0) {
     Refuse(path, "cannot be converted for playing: " + SdlErrorText());
   }
   if (sound.bytes.empty()) return converted;
-  if (SDL_AudioStreamPut(stream.get(), sound.bytes.data(), static_cast<int>(sound.bytes.size())) !=
-          0 ||
-      SDL_AudioStreamFlush(stream.get()) != 0) {
+  // Converted in place, in a buffer that holds the largest stage.
+  std::vector<Uint8> buffer(sound.bytes.size() * static_cast<std::size_t>(cvt.len_mult));
+  std::copy(sound.bytes.begin(), sound.bytes.end(), buffer.begin());
+  cvt.buf = buffer.data();
+  cvt.len = static_cast<int>(sound.bytes.size());
+  if (SDL_ConvertAudio(&cvt) != 0) {
     Refuse(path, "cannot be converted for playing: " + SdlErrorText());
   }
-  const int available = SDL_AudioStreamAvailable(stream.get());
-  const int frame_bytes = 2 * format.channels;
-  converted.samples.resize(static_cast<std::size_t>(available / frame_bytes * format.channels));
-  const int got = SDL_AudioStreamGet(stream.get(), converted.samples.data(),
-                                     static_cast<int>(converted.samples.size() * 2));
-  if (got < 0) Refuse(path, "cannot be converted for playing: " + SdlErrorText());
-  converted.samples.resize(static_cast<std::size_t>(got / frame_bytes * format.channels));
+  const std::size_t frames = static_cast<std::size_t>(cvt.len_cvt) / (2u * format.channels);
+  const auto* samples = reinterpret_cast<const std::int16_t*>(buffer.data());
+  converted.samples.assign(samples, samples + frames * format.channels);
   return converted;
 }

@@ -27,93 +27,12 @@
 #include "platform/form.h"
 #include "platform/media_player.h"
 #include "support/game_window.h"
+#include "support/wav_file.h"
 #include "support/reported_errors.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 constexpr int kTimeoutMs = 10000;
-
-void PutLe(Bytes& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-void PutTag(Bytes& out, const char* tag) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
-}
-
-// The fields of a RIFF/WAVE file with one "fmt " and one "data" chunk, each of which a case
-// may spoil. The declared sizes follow the real ones unless set.
-struct Wav {
-  std::uint16_t format_tag = 1;  // PCM
-  std::uint16_t channels = 1;
-  std::uint32_t rate = 22050;
-  std::uint16_t bits = 16;
-  std::uint32_t frames = 2205;  // 0.1 s
-  std::int64_t riff_size = -1;
-  std::int64_t data_size = -1;
-  // Bytes per block; by default a frame's.
-  std::int64_t block_align = -1;
-  // When set, the "fmt " chunk goes on with its extension (size, then these bytes).
-  bool extended = false;
-  Bytes extension;
-  // When set, the sample data; else `frames` frames of a pattern that never sounds silent.
-  bool raw = false;
-  Bytes data;
-
-  std::uint16_t BlockAlign() const {
-    return block_align >= 0 ? static_cast<std::uint16_t>(block_align)
-                            : static_cast<std::uint16_t>(channels * bits / 8);
-  }
-
-  Bytes Samples() const {
-    if (raw) return data;
-    Bytes samples;
-    const std::uint32_t frame_bytes = channels * bits / 8u;
-    for (std::uint32_t i = 0; i < frames * frame_bytes; ++i) {
-      samples.push_back(static_cast<std::uint8_t>(1 + i % 200));
-    }
-    return samples;
-  }
-
-  Bytes Build() const {
-    const Bytes samples = Samples();
-    const std::uint32_t fmt_size =
-        16 + (extended ? 2 + static_cast<std::uint32_t>(extension.size()) : 0);
-    Bytes out;
-    PutTag(out, "RIFF");
-    PutLe(out, riff_size >= 0 ? static_cast<std::uint32_t>(riff_size)
-                              : static_cast<std::uint32_t>(20 + fmt_size + samples.size()),
-          4);
-    PutTag(out, "WAVE");
-    PutTag(out, "fmt ");
-    PutLe(out, fmt_size, 4);
-    PutLe(out, format_tag, 2);
-    PutLe(out, channels, 2);
-    PutLe(out, rate, 4);
-    PutLe(out, static_cast<std::uint32_t>(std::uint64_t{rate} * BlockAlign()), 4);
-    PutLe(out, BlockAlign(), 2);
-    PutLe(out, bits, 2);
-    if (extended) {
-      PutLe(out, static_cast<std::uint32_t>(extension.size()), 2);
-      out.insert(out.end(), extension.begin(), extension.end());
-    }
-    PutTag(out, "data");
-    PutLe(out, data_size >= 0 ? static_cast<std::uint32_t>(data_size)
-                              : static_cast<std::uint32_t>(samples.size()),
-          4);
-    out.insert(out.end(), samples.begin(), samples.end());
-    return out;
-  }
-};
-
-// A PCM sound of `frames` frames at `rate`.
-Wav PcmAt(std::uint32_t rate, std::uint32_t frames) {
-  Wav wav;
-  wav.rate = rate;
-  wav.frames = frames;
-  return wav;
-}
 
 // An 8-bit companded sound (A-law is tag 6, mu-law tag 7).
 Wav Companded(std::uint16_t tag) {
@@ -173,10 +92,6 @@ Bytes Cut(Bytes bytes, std::size_t size) {
   return bytes;
 }
 
-void WriteFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // What the player reads: a non-empty line of printable text that, with the full stop the error
 // box adds, ends a sentence (and not with two stops).

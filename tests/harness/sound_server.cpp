@@ -235,8 +235,7 @@ void SoundServer::StartPipeWire() {
   }
   pipewire_ = Launch("pipewire.log", {"pipewire"});
   // pipewire-pulse gives up its null sink when it starts before pipewire answers.
-  ChildOptions query;
-  ApplyTo(query);
+  const ChildOptions query = QueryOptions();
   if (!PollUntil(kStartTimeout, [&] {
         return Run({"pw-cli", "info", "0"}, query, seconds(2)).exit_code == 0 ||
                !pipewire_->Running();
@@ -252,8 +251,9 @@ void SoundServer::StartPulseAudio() {
   const std::string root = folder_.Path();
   pulseaudio_ = Launch(
       "pulseaudio.log",
+      // Real-time and high priority where the system grants them, as a desktop runs it.
       {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-       "--realtime=no", "--high-priority=no", "--log-target=stderr", "-L",
+       "--realtime=yes", "--high-priority=yes", "--log-target=stderr", "-L",
        "module-native-protocol-unix socket=" + root + "/server/native auth-anonymous=1", "-L",
        // Without rewinds the monitor gets every sample: a sink that rewinds to mix in a new
        // stream early loses the start of that stream at its monitor.
@@ -265,8 +265,7 @@ void SoundServer::StartPulseAudio() {
 
 void SoundServer::WaitForSink() {
   const std::string wanted = std::string("Default Sink: ") + kSinkName + "\n";
-  ChildOptions query;
-  ApplyTo(query);
+  const ChildOptions query = QueryOptions();
   const auto all_running = [this] {
     for (ChildProcess* process :
          {bus_.get(), pipewire_.get(), wireplumber_.get(), pipewire_pulse_.get(),
@@ -324,10 +323,16 @@ void SoundServer::Thaw() {
   for (pid_t pid : ServingPids()) kill(pid, SIGCONT);
 }
 
-std::string SoundServer::Query(const std::vector<std::string>& argv) const {
+ChildOptions SoundServer::QueryOptions() const {
   ChildOptions options;
   ApplyTo(options);
-  const RunResult result = Run(argv, options, kQueryTimeout);
+  // Their complaints while the server starts or is frozen are expected; kept for Logs().
+  options.output_file = folder_.Path() + "/queries.log";
+  return options;
+}
+
+std::string SoundServer::Query(const std::vector<std::string>& argv) const {
+  const RunResult result = Run(argv, QueryOptions(), kQueryTimeout);
   if (result.exit_code != 0) {
     throw std::runtime_error(argv[0] + " failed against " + NameOf(kind_) + " (exit " +
                              std::to_string(result.exit_code) + ")");

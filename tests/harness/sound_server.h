@@ -110,6 +110,8 @@ class SoundServer {
   std::unique_ptr<ChildProcess> Launch(const std::string& log_name,
                                        const std::vector<std::string>& argv);
   void WaitForSink();
+  // How the query tools run: against this server, their errors into a log of their own.
+  ChildOptions QueryOptions() const;
   // Runs a query tool against the server; its stdout, or throws when it fails.
   std::string Query(const std::vector<std::string>& argv) const;
 

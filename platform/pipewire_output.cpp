@@ -209,7 +209,8 @@ void PipeWireOutput::SetSource(SoundSource* source) {
   source_ = source;
 }
 
-std::string PipeWireOutput::Start() {
+std::string PipeWireOutput::Start(bool) {
+  // A queued period of silence is at most one quantum ahead of the sound: nothing to drop.
   const LoopLock lock(loop_);
   if (broken_ || stream_ == nullptr) {
     DisconnectLocked();

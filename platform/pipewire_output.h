@@ -32,7 +32,7 @@ class PipeWireOutput : public SoundOutput {
   int PeriodFrames() const override;
   void SetNames(const StreamNames& names) override;
   void SetSource(SoundSource* source) override;
-  std::string Start() override;
+  std::string Start(bool new_sound) override;
 
  private:
   struct Listeners;

@@ -9,7 +9,10 @@
 
 namespace {
 
-constexpr int kRate = 48000;
+// The rate asked for when the server does not say its own, and the range taken from it.
+constexpr std::uint32_t kDefaultRate = 48000;
+constexpr std::uint32_t kLowestRate = 8000;
+constexpr std::uint32_t kHighestRate = 192000;
 constexpr int kChannels = 2;
 constexpr int kPeriodFrames = 256;
 constexpr std::uint32_t kFrameBytes = 2 * kChannels;
@@ -106,7 +109,7 @@ bool PulseOutput::ConnectLocked(bool corked, ServerFailure* failure) {
 }
 
 void PulseOutput::CreateStreamLocked() {
-  const pa_sample_spec spec{PA_SAMPLE_S16NE, kRate, kChannels};
+  const pa_sample_spec spec{PA_SAMPLE_S16NE, rate_, kChannels};
   pa_proplist* properties = PropertiesOf(names_);
   stream_ = pa_stream_new_with_proplist(context_, names_.application.c_str(), &spec, nullptr,
                                         properties);
@@ -167,7 +170,7 @@ void PulseOutput::WaitForStreamLocked() {
   if (timer != nullptr) pa_threaded_mainloop_get_api(loop_)->time_free(timer);
 }
 
-SoundFormat PulseOutput::Format() const { return {kRate, kChannels}; }
+SoundFormat PulseOutput::Format() const { return {static_cast<int>(rate_), kChannels}; }
 
 int PulseOutput::PeriodFrames() const { return kPeriodFrames; }
 
@@ -193,7 +196,7 @@ void PulseOutput::SetSource(SoundSource* source) {
   source_ = source;
 }
 
-std::string PulseOutput::Start() {
+std::string PulseOutput::Start(bool new_sound) {
   const LoopLock lock(loop_);
   if (broken_ || context_ == nullptr) {
     DisconnectLocked();
@@ -204,10 +207,14 @@ std::string PulseOutput::Start() {
     }
     return "";
   }
-  if (corked_ && stream_ != nullptr) {
-    // What the stream held when it was corked is silence: dropped, so the shot comes first.
+  if (stream_ == nullptr) return "";
+  if (new_sound) {
+    // The silence queued ahead (up to the whole target buffer) is dropped, so the sound comes
+    // next; the server then asks for a buffer's worth at once.
     pa_operation* flushed = pa_stream_flush(stream_, nullptr, nullptr);
     if (flushed != nullptr) pa_operation_unref(flushed);
+  }
+  if (corked_) {
     pa_operation* uncorked = pa_stream_cork(stream_, 0, nullptr, nullptr);
     if (uncorked != nullptr) pa_operation_unref(uncorked);
     corked_ = false;
@@ -219,7 +226,19 @@ void PulseOutput::OnContextState(pa_context* context, void* data) {
   auto* self = static_cast<PulseOutput*>(data);
   switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
-      if (self->stream_ == nullptr) self->CreateStreamLocked();
+      if (self->stream_ != nullptr) break;
+      if (self->rate_ != 0) {
+        self->CreateStreamLocked();
+        break;
+      }
+      // The first stream runs at the server's own rate, so the server need not resample; a
+      // stream made anew keeps it, as the sound was converted to it.
+      if (pa_operation* asked =
+              pa_context_get_server_info(context, &PulseOutput::OnServerInfo, self)) {
+        pa_operation_unref(asked);
+      } else {
+        self->broken_ = true;
+      }
       break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
@@ -228,6 +247,14 @@ void PulseOutput::OnContextState(pa_context* context, void* data) {
     default:
       break;
   }
+  pa_threaded_mainloop_signal(self->loop_, 0);
+}
+
+void PulseOutput::OnServerInfo(pa_context*, const pa_server_info* info, void* data) {
+  auto* self = static_cast<PulseOutput*>(data);
+  const std::uint32_t rate = info != nullptr ? info->sample_spec.rate : 0;
+  self->rate_ = rate >= kLowestRate && rate <= kHighestRate ? rate : kDefaultRate;
+  self->CreateStreamLocked();
   pa_threaded_mainloop_signal(self->loop_, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -9,11 +10,12 @@
 #include "platform/sound_output.h"
 
 struct pa_context;
+struct pa_server_info;
 struct pa_stream;
 struct pa_threaded_mainloop;
 
-// A playback stream to a PulseAudio server, in its own thread: signed 16-bit stereo at 48 kHz
-// with a target buffer of two 256-frame periods. The stream is corked while its source is idle,
+// A playback stream to a PulseAudio server, in its own thread: signed 16-bit stereo at the
+// server's rate with a target buffer of two 256-frame periods. The stream is corked while its source is idle,
 // so the server may suspend the sink; it is re-created on the next Start when the server went
 // away.
 class PulseOutput : public SoundOutput {
@@ -29,7 +31,7 @@ class PulseOutput : public SoundOutput {
   int PeriodFrames() const override;
   void SetNames(const StreamNames& names) override;
   void SetSource(SoundSource* source) override;
-  std::string Start() override;
+  std::string Start(bool new_sound) override;
 
  private:
   explicit PulseOutput(const StreamNames& names);
@@ -42,6 +44,7 @@ class PulseOutput : public SoundOutput {
   void WaitForStreamLocked();
 
   static void OnContextState(pa_context* context, void* data);
+  static void OnServerInfo(pa_context* context, const pa_server_info* info, void* data);
   static void OnStreamState(pa_stream* stream, void* data);
   static void OnWrite(pa_stream* stream, std::size_t bytes, void* data);
 
@@ -51,6 +54,7 @@ class PulseOutput : public SoundOutput {
   // With the loop locked.
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
+  std::uint32_t rate_ = 0;
   bool corked_ = true;
   bool timed_out_ = false;
   // Set from the loop's thread when the connection or the stream failed.

@@ -76,7 +76,7 @@ void SdlOutput::SetSource(SoundSource* source) {
   SDL_PauseAudioDevice(device_, 0);
 }
 
-std::string SdlOutput::Start() {
+std::string SdlOutput::Start(bool) {
   return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING ? "" : kDeviceStoppedText;
 }
 

@@ -29,7 +29,8 @@ class SoundOutput {
   // Sets the source to pull from, once, before the first Start; it outlives the stream.
   virtual void SetSource(SoundSource* source) = 0;
   // Makes the stream run, so the source is heard; re-creates the stream first if the server
-  // or device went away and can be had again. Returns at once, never waiting on the server:
-  // "" when running, else why not.
-  virtual std::string Start() = 0;
+  // or device went away and can be had again. `new_sound` says that nothing played before, so
+  // what the stream holds is silence, which it may drop for the sound to come first. Returns at
+  // once, never waiting on the server: "" when running, else why not.
+  virtual std::string Start(bool new_sound) = 0;
 };

@@ -96,8 +96,9 @@ void WaveDevice::Seek(unsigned ms) {
 }
 
 int WaveDevice::Play() {
+  const bool new_sound = !impl_->feed_->Playing();
   impl_->feed_->Play();
-  impl_->error_text_ = impl_->output_->Start();
+  impl_->error_text_ = impl_->output_->Start(new_sound);
   return impl_->error_text_.empty() ? 0 : kDeviceNotPlaying;
 }
 

@@ -32,10 +32,11 @@ struct Floor {
   int burst_done = 0;
 };
 
-// On the main loop: the burst has been handed over, so the cold stream sleeps again.
+// On the main loop: the burst has been handed over, so the cold stream sleeps again, unless
+// another press has come meanwhile.
 int Deactivate(spa_loop*, bool, uint32_t, const void*, size_t, void* data) {
   auto* floor = static_cast<Floor*>(data);
-  pw_stream_set_active(floor->stream, false);
+  if (!floor->burst_asked) pw_stream_set_active(floor->stream, false);
   return 0;
 }
 

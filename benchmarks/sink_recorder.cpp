@@ -28,7 +28,10 @@ SinkRecorder::SinkRecorder(const std::string& sink_name, float threshold) : thre
                         PW_KEY_NODE_PASSIVE, "true", PW_KEY_NODE_LATENCY, "256/48000", nullptr);
   stream_ = pw_stream_new_simple(pw_thread_loop_get_loop(loop_), "sink-recorder", properties,
                                  &events_, this);
-  if (stream_ == nullptr) throw std::runtime_error("cannot create the monitor stream");
+  if (stream_ == nullptr) {
+    pw_thread_loop_destroy(loop_);
+    throw std::runtime_error("cannot create the monitor stream");
+  }
   std::uint8_t pod[1024];
   spa_pod_builder builder = SPA_POD_BUILDER_INIT(pod, sizeof pod);
   const spa_pod* params[] = {bench::MonoFloatFormat(&builder)};
@@ -36,11 +39,14 @@ SinkRecorder::SinkRecorder(const std::string& sink_name, float threshold) : thre
       PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
   if (pw_stream_connect(stream_, PW_DIRECTION_INPUT, PW_ID_ANY, flags, params, 1) < 0 ||
       pw_thread_loop_start(loop_) != 0) {
+    Destroy();
     throw std::runtime_error("cannot connect the monitor stream");
   }
 }
 
-SinkRecorder::~SinkRecorder() {
+SinkRecorder::~SinkRecorder() { Destroy(); }
+
+void SinkRecorder::Destroy() {
   pw_thread_loop_stop(loop_);
   pw_stream_destroy(stream_);
   pw_thread_loop_destroy(loop_);

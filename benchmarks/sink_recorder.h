@@ -28,8 +28,8 @@ class SinkRecorder {
   SinkRecorder(const SinkRecorder&) = delete;
   SinkRecorder& operator=(const SinkRecorder&) = delete;
 
-  // The time of the first loud sample stamped at or after `since_ns`, waiting for it until
-  // `deadline_ns`; nullopt when none came.
+  // The time of the first loud sample of the first buffer with loud samples stamped at or
+  // after `since_ns`, waiting for it until `deadline_ns`; nullopt when none came.
   std::optional<std::int64_t> FirstLoudSince(std::int64_t since_ns, std::int64_t deadline_ns);
 
   // Waits until no loud sample has come for `quiet_ns` (or `deadline_ns` passes) and returns
@@ -40,6 +40,8 @@ class SinkRecorder {
   std::uint32_t LargestBufferFrames();
 
  private:
+  // Stops the loop and frees the stream and the loop.
+  void Destroy();
   static void OnProcess(void* data);
   void Process();
 

@@ -298,8 +298,10 @@ void Run(int argc, char** argv) {
   const bench::Program game{"the game", {MARROWTIDE_EXECUTABLE}};
   const bench::Program floor{"the floor window", {MARROWTIDE_FLOOR_WINDOW}};
 
-  // Waiting before Start: first nothing but the server, then the game.
+  // Waiting before Start: first nothing but the server, once it has settled after its own
+  // start (its sink suspended, then 3 s more), then the game.
   WaitForSuspendedSink(sound, 15);
+  SleepMs(3000);
   const Waiting no_game = MeasureWaiting(sound, -1, wait_s);
   bench::Started game_up = bench::StartAndWaitForFrame(screen, game, picture, client("game.log"));
   SleepMs(1000);

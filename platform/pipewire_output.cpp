@@ -209,7 +209,7 @@ void PipeWireOutput::SetSource(SoundSource* source) {
   source_ = source;
 }
 
-std::string PipeWireOutput::Start(bool) {
+std::string PipeWireOutput::Start(std::size_t) {
   // A queued period of silence is at most one quantum ahead of the sound: nothing to drop.
   const LoopLock lock(loop_);
   if (broken_ || stream_ == nullptr) {

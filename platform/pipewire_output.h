@@ -32,7 +32,7 @@ class PipeWireOutput : public SoundOutput {
   int PeriodFrames() const override;
   void SetNames(const StreamNames& names) override;
   void SetSource(SoundSource* source) override;
-  std::string Start(bool new_sound) override;
+  std::string Start(std::size_t silent_frames) override;
 
  private:
   struct Listeners;

@@ -16,6 +16,10 @@ constexpr std::uint32_t kHighestRate = 192000;
 constexpr int kChannels = 2;
 constexpr int kPeriodFrames = 256;
 constexpr std::uint32_t kFrameBytes = 2 * kChannels;
+// The target buffer: what the server holds ahead of the sink. Four periods leave a loaded
+// desktop's scheduler time to run the loop's thread before the sink runs dry; a shot after
+// silence does not wait for them, as the queued silence is dropped.
+constexpr std::uint32_t kQueuedFrames = 4 * kPeriodFrames;
 constexpr pa_usec_t kAnswerTimeoutUs = 1'000'000;
 
 // Holds the threaded main loop's lock for a scope.
@@ -122,7 +126,7 @@ void PulseOutput::CreateStreamLocked() {
   pa_stream_set_write_callback(stream_, &PulseOutput::OnWrite, this);
   pa_buffer_attr buffer{};
   buffer.maxlength = static_cast<std::uint32_t>(-1);
-  buffer.tlength = 2 * kPeriodFrames * kFrameBytes;
+  buffer.tlength = kQueuedFrames * kFrameBytes;
   buffer.prebuf = static_cast<std::uint32_t>(-1);
   buffer.minreq = kPeriodFrames * kFrameBytes;
   buffer.fragsize = static_cast<std::uint32_t>(-1);
@@ -196,7 +200,7 @@ void PulseOutput::SetSource(SoundSource* source) {
   source_ = source;
 }
 
-std::string PulseOutput::Start(bool new_sound) {
+std::string PulseOutput::Start(std::size_t silent_frames) {
   const LoopLock lock(loop_);
   if (broken_ || context_ == nullptr) {
     DisconnectLocked();
@@ -208,7 +212,7 @@ std::string PulseOutput::Start(bool new_sound) {
     return "";
   }
   if (stream_ == nullptr) return "";
-  if (new_sound) {
+  if (silent_frames >= kQueuedFrames) {
     // The silence queued ahead (up to the whole target buffer) is dropped, so the sound comes
     // next; the server then asks for a buffer's worth at once.
     pa_operation* flushed = pa_stream_flush(stream_, nullptr, nullptr);
@@ -231,7 +235,7 @@ void PulseOutput::OnContextState(pa_context* context, void* data) {
         self->CreateStreamLocked();
         break;
       }
-      // The first stream runs at the server's own rate, so the server need not resample; a
+      // The first stream runs at the default sink's rate, so the server need not resample; a
       // stream made anew keeps it, as the sound was converted to it.
       if (pa_operation* asked =
               pa_context_get_server_info(context, &PulseOutput::OnServerInfo, self)) {
@@ -250,11 +254,29 @@ void PulseOutput::OnContextState(pa_context* context, void* data) {
   pa_threaded_mainloop_signal(self->loop_, 0);
 }
 
-void PulseOutput::OnServerInfo(pa_context*, const pa_server_info* info, void* data) {
+void PulseOutput::OnServerInfo(pa_context* context, const pa_server_info* info, void* data) {
   auto* self = static_cast<PulseOutput*>(data);
-  const std::uint32_t rate = info != nullptr ? info->sample_spec.rate : 0;
-  self->rate_ = rate >= kLowestRate && rate <= kHighestRate ? rate : kDefaultRate;
-  self->CreateStreamLocked();
+  pa_operation* asked = info != nullptr && info->default_sink_name != nullptr
+                            ? pa_context_get_sink_info_by_name(context, info->default_sink_name,
+                                                               &PulseOutput::OnSinkInfo, self)
+                            : nullptr;
+  if (asked != nullptr) {
+    pa_operation_unref(asked);
+  } else {
+    self->rate_ = kDefaultRate;
+    self->CreateStreamLocked();
+  }
+}
+
+void PulseOutput::OnSinkInfo(pa_context*, const pa_sink_info* info, int last, void* data) {
+  auto* self = static_cast<PulseOutput*>(data);
+  if (info != nullptr) {
+    const std::uint32_t rate = info->sample_spec.rate;
+    self->rate_ = rate >= kLowestRate && rate <= kHighestRate ? rate : kDefaultRate;
+  }
+  if (last == 0) return;
+  if (self->rate_ == 0) self->rate_ = kDefaultRate;
+  if (self->stream_ == nullptr) self->CreateStreamLocked();
   pa_threaded_mainloop_signal(self->loop_, 0);
 }
 

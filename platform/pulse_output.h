@@ -11,13 +11,14 @@
 
 struct pa_context;
 struct pa_server_info;
+struct pa_sink_info;
 struct pa_stream;
 struct pa_threaded_mainloop;
 
 // A playback stream to a PulseAudio server, in its own thread: signed 16-bit stereo at the
-// server's rate with a target buffer of two 256-frame periods. The stream is corked while its source is idle,
-// so the server may suspend the sink; it is re-created on the next Start when the server went
-// away.
+// default sink's rate with a target buffer of four 256-frame periods. The stream is corked while
+// its source is idle, so the server may suspend the sink; it is re-created on the next Start
+// when the server went away.
 class PulseOutput : public SoundOutput {
  public:
   // Connects and creates the stream, corked, waiting up to a second for the server's answer.
@@ -31,7 +32,7 @@ class PulseOutput : public SoundOutput {
   int PeriodFrames() const override;
   void SetNames(const StreamNames& names) override;
   void SetSource(SoundSource* source) override;
-  std::string Start(bool new_sound) override;
+  std::string Start(std::size_t silent_frames) override;
 
  private:
   explicit PulseOutput(const StreamNames& names);
@@ -45,6 +46,7 @@ class PulseOutput : public SoundOutput {
 
   static void OnContextState(pa_context* context, void* data);
   static void OnServerInfo(pa_context* context, const pa_server_info* info, void* data);
+  static void OnSinkInfo(pa_context* context, const pa_sink_info* info, int last, void* data);
   static void OnStreamState(pa_stream* stream, void* data);
   static void OnWrite(pa_stream* stream, std::size_t bytes, void* data);
 

@@ -76,7 +76,7 @@ void SdlOutput::SetSource(SoundSource* source) {
   SDL_PauseAudioDevice(device_, 0);
 }
 
-std::string SdlOutput::Start(bool) {
+std::string SdlOutput::Start(std::size_t) {
   return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING ? "" : kDeviceStoppedText;
 }
 

@@ -25,7 +25,7 @@ class SdlOutput : public SoundOutput {
   void SetNames(const StreamNames& names) override;
   void SetSource(SoundSource* source) override;
   // Cannot bring a stopped device back: SDL has no way to tell when it could.
-  std::string Start(bool new_sound) override;
+  std::string Start(std::size_t silent_frames) override;
 
  private:
   static void SDLCALL Fill(void* userdata, Uint8* stream, int len);

@@ -30,6 +30,11 @@ bool ShotFeed::Playing() const {
   return playing_;
 }
 
+std::size_t ShotFeed::SilentFrames() const {
+  const std::lock_guard lock(mutex_);
+  return playing_ ? 0 : silent_frames_;
+}
+
 bool ShotFeed::Fill(std::int16_t* out, std::size_t frames) {
   const std::size_t channels = static_cast<std::size_t>(sound_.format.channels);
   std::size_t copied = 0;
@@ -46,9 +51,11 @@ bool ShotFeed::Fill(std::int16_t* out, std::size_t frames) {
         playing_ = false;
         ended = true;
       }
+      silent_frames_ = frames - copied;
     } else {
       linger_left_ -= std::min(linger_left_, frames);
       busy = linger_left_ > 0;
+      silent_frames_ += std::min(frames, SIZE_MAX - silent_frames_);
     }
   }
   std::fill(out + copied * channels, out + frames * channels, std::int16_t{0});

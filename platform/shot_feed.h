@@ -26,6 +26,9 @@ class ShotFeed : public SoundSource {
   void Play();
   // True from Play until the end is reached.
   bool Playing() const;
+  // Frames of silence Fill gave since it last gave sound, SIZE_MAX if it never gave any; 0
+  // while playing.
+  std::size_t SilentFrames() const;
 
   bool Fill(std::int16_t* out, std::size_t frames) override;
   bool Idle() const override;
@@ -40,4 +43,5 @@ class ShotFeed : public SoundSource {
   std::size_t position_ = 0;
   bool playing_ = false;
   std::size_t linger_left_ = 0;
+  std::size_t silent_frames_ = SIZE_MAX;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/sound_format.h"
@@ -29,8 +30,9 @@ class SoundOutput {
   // Sets the source to pull from, once, before the first Start; it outlives the stream.
   virtual void SetSource(SoundSource* source) = 0;
   // Makes the stream run, so the source is heard; re-creates the stream first if the server
-  // or device went away and can be had again. `new_sound` says that nothing played before, so
-  // what the stream holds is silence, which it may drop for the sound to come first. Returns at
-  // once, never waiting on the server: "" when running, else why not.
-  virtual std::string Start(bool new_sound) = 0;
+  // or device went away and can be had again. The source has given `silent_frames` frames of
+  // silence since it last gave sound: a stream that queued no more than that holds only silence
+  // and may drop it, for the sound to come first. Returns at once, never waiting on the
+  // server: "" when running, else why not.
+  virtual std::string Start(std::size_t silent_frames) = 0;
 };

@@ -96,9 +96,9 @@ void WaveDevice::Seek(unsigned ms) {
 }
 
 int WaveDevice::Play() {
-  const bool new_sound = !impl_->feed_->Playing();
+  const std::size_t silent_frames = impl_->feed_->SilentFrames();
   impl_->feed_->Play();
-  impl_->error_text_ = impl_->output_->Start(new_sound);
+  impl_->error_text_ = impl_->output_->Start(silent_frames);
   return impl_->error_text_.empty() ? 0 : kDeviceNotPlaying;
 }
 

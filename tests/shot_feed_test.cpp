@@ -119,4 +119,20 @@ TEST(ShotFeed, StaysBusyForTheLingerAfterTheEndThenGoesIdle) {
   EXPECT_FALSE(PullFrom(feed, 1).busy);
 }
 
+// What a stream may have queued since the last sound: the silence given after it.
+TEST(ShotFeed, CountsTheSilenceGivenSinceTheLastSound) {
+  ShotFeed feed(Counting(10), 1000, nullptr);
+  PullFrom(feed, 5);
+  EXPECT_EQ(feed.SilentFrames(), SIZE_MAX);
+  feed.Play();
+  EXPECT_EQ(feed.SilentFrames(), 0u);
+  PullFrom(feed, 4);
+  EXPECT_EQ(feed.SilentFrames(), 0u);
+  // The pull that reaches the end gives 6 frames of sound and 2 of silence.
+  PullFrom(feed, 8);
+  EXPECT_EQ(feed.SilentFrames(), 2u);
+  PullFrom(feed, 30);
+  EXPECT_EQ(feed.SilentFrames(), 32u);
+}
+
 }  // namespace

@@ -110,7 +110,8 @@ MonitorRecording::MonitorRecording(const std::map<std::string, std::string>& env
                                             ".monitor",
                                "--format=float32le", "--rate=" + std::to_string(kRate),
                                "--channels=" + std::to_string(kChannels), "--raw",
-                               "--latency-msec=5", file_},
+                               // Slack for the recorder, so it never drops what it heard.
+                               "--latency-msec=40", file_},
       options);
   // The first quantum or two after the monitor is linked can be lost, so the recording counts
   // as started once a tenth of a second has arrived.
@@ -159,6 +160,11 @@ SoundServer::SoundServer(SoundServerKind kind, SoundServerOptions options)
     client_env_["DBUS_SESSION_BUS_ADDRESS"] = bus;
     WriteFile(root + "/config/wireplumber/scripts/suspend-node.lua",
               SuspendScript(options_.suspend_timeout_seconds));
+    if (options_.min_quantum_frames > 0) {
+      WriteFile(root + "/config/pipewire/pipewire.conf.d/min-quantum.conf",
+                "context.properties = { default.clock.min-quantum = " +
+                    std::to_string(options_.min_quantum_frames) + " }\n");
+    }
   } else {
     MakeFolder(root + "/server");
     std::erase(client_unset_, "PULSE_SERVER");

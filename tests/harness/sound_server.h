@@ -26,6 +26,9 @@ std::string NameOf(SoundServerKind kind);
 struct SoundServerOptions {
   // Seconds an idle sink waits before it suspends (Debian's default is 5).
   int suspend_timeout_seconds = 1;
+  // PipeWire only: the smallest period the graph runs at, in frames, whatever its clients ask
+  // for; 0 keeps the server's own (16). A larger one gives streams slack on a loaded machine.
+  int min_quantum_frames = 0;
 };
 
 // One playback stream as the server lists it.

@@ -53,7 +53,11 @@ int main(int argc, char** argv) {
                                  : "";
   try {
     if (choice == "pipewire") {
-      server = std::make_unique<harness::SoundServer>(harness::SoundServerKind::kPipeWire);
+      // Periods of about 21 ms, so that a busy machine does not break the shot the tests
+      // compare sample for sample.
+      harness::SoundServerOptions options;
+      options.min_quantum_frames = 1024;
+      server = std::make_unique<harness::SoundServer>(harness::SoundServerKind::kPipeWire, options);
     } else if (choice == "pulseaudio") {
       server = std::make_unique<harness::SoundServer>(harness::SoundServerKind::kPulseAudio);
     } else if (choice == "none") {

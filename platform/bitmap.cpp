@@ -74,6 +74,9 @@ std::unique_ptr<TGraphic> TBitmap::Clone() const {
   return clone;
 }
 
+// Read here rather than through Qt's BMP reader, which loads a file cut short inside its pixels,
+// or one whose pixels start past its end, as if it were whole, and refuses a broken file
+// without saying what is wrong with it.
 void TBitmap::LoadFromBytes(std::span<const std::uint8_t> data) {
   if (data.size() < kFileHeaderSize + kInfoHeaderSize) Invalid("the file is too short");
   if (data[0] != 'B' || data[1] != 'M') Invalid("the file does not start with \"BM\"");

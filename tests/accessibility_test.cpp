@@ -126,7 +126,7 @@ class Accessibility : public testing::Test {
         .translated(form().Handle()->mapToGlobal(QPoint(0, 0)));
   }
   void BringUp(int slot) const {
-    ClockReadingFor(slot, (slot + 1) % 5);
+    ArrangeNextTick(slot, (slot + 1) % 5);
     game_->Tick();
     ASSERT_TRUE(game_->TargetUp(slot));
   }
@@ -244,11 +244,11 @@ TEST_F(Accessibility, StartTicksAndHitsSendTheEventsToolsListenFor) {
   EXPECT_EQ(TakeSeenEvents(), std::vector<std::string>{"hidden 'Marrowtide'"});
 
   // Slot 2 comes up; slot 0, already down, sends nothing.
-  ClockReadingFor(2, 0);
+  ArrangeNextTick(2, 0);
   game_->Tick();
   EXPECT_EQ(TakeSeenEvents(), std::vector<std::string>{"shown 'Мишень 3'"});
   // Up, then down again in the same tick.
-  ClockReadingFor(4, 4);
+  ArrangeNextTick(4, 4);
   game_->Tick();
   EXPECT_EQ(TakeSeenEvents(), (std::vector<std::string>{"shown 'Мишень 5'", "hidden 'Мишень 5'"}));
 
@@ -311,7 +311,7 @@ TEST_F(Accessibility, ActionThatACursorCouldNotHitDoesNothing) {
          game_->PressStart();
          BringUp(0);
          Press(Target(0));
-         ClockReadingFor(2, 0);
+         ArrangeNextTick(2, 0);
          game_->Tick();
        }},
       {"behind a modal window",

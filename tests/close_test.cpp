@@ -19,7 +19,7 @@ TEST(Close, ClosingWhileTickAndShotArePendingEndsTheLoop) {
   bool closed_by_window = false;
   QTimer::singleShot(0, [&] {
     game.PressStart();
-    ClockReadingFor(1, 2);
+    ArrangeNextTick(1, 2);
     game.Tick();
     game.ClickTarget(1);  // the shot is sounding now, and the next tick is due
     ASSERT_TRUE(game.form().Timer1->RemainingTime() > 0);

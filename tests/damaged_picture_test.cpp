@@ -2,34 +2,34 @@
 // SPDX-License-Identifier: MIT
 
 // The game's window built from its own description with damaged copies of its pictures: each
-// damaged picture is reported once, the window opens without it, and the game plays.
+// damaged picture is reported once, the window opens without it, and the game plays. A picture
+// that cannot be decoded is reported once however often it is painted.
 
 #include <gtest/gtest.h>
+#include <jerror.h>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QIcon>
-#include <QPalette>
-#include <QPixmap>
+#include <QImage>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "game/game_rules.h"
-#include "platform/application.h"
-#include "platform/random.h"
+#include "platform/form_reader.h"
 #include "support/built_in_pictures.h"
 #include "support/game_window.h"
+#include "support/picture_files.h"
 #include "support/reported_errors.h"
+#include "support/test_form.h"
+#include "support/window_pixels.h"
 
 namespace {
 
@@ -53,14 +53,6 @@ int LineOf(const std::string& text) {
   ADD_FAILURE() << "no line with " << text;
   return 0;
 }
-
-// The game's window class, reading its description and pictures from a folder on disk.
-class TForm1FromFolder : public TForm1 {
- public:
-  explicit TForm1FromFolder(TComponent* owner) : TForm1(owner) {}
-  std::string DescriptionResource() const override { return description; }
-  static inline std::string description;
-};
 
 Bytes Cut(Bytes bytes, std::size_t size) {
   bytes.resize(size);
@@ -114,10 +106,8 @@ class DamagedPicture : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder_.isValid());
-    TForm1FromFolder::description = folder_.filePath("form1.txt").toStdString();
     TakeReportedErrors();
   }
-  void TearDown() override { Close(); }
 
   // The game's description and pictures in the folder, as shipped but for `damaged`.
   void WriteFiles(const std::map<std::string, Bytes>& damaged) {
@@ -129,26 +119,16 @@ class DamagedPicture : public testing::Test {
     }
   }
 
-  // Builds the window as the program does and shows it.
-  void Open() {
-    Score = 0;
-    TForm1FromFolder* form = nullptr;
-    Application->CreateForm(form);
-    Form1 = form;
-    Form1->Show();
-  }
-  void Close() {
-    delete Form1;
-    Form1 = nullptr;
-    SetRandomizeClock({});
-  }
+  // Builds the window from the folder as the program builds its own and shows it.
+  void Open() { game_.emplace(folder_.path().toStdString()); }
+  void Close() { game_.reset(); }
 
   // The reports since the last look are `expected`; those made while reading name the line.
   void ExpectReports(const std::vector<Report>& expected, bool name_the_line) {
     const std::vector<std::string> reported = TakeReportedErrors();
     ASSERT_EQ(reported.size(), expected.size()) << ::testing::PrintToString(reported);
     for (std::size_t i = 0; i < expected.size(); ++i) {
-      const std::string where = TForm1FromFolder::description + " line " +
+      const std::string where = folder_.filePath("form1.txt").toStdString() + " line " +
                                 std::to_string(LineOf(expected[i].line_text)) + ": ";
       if (name_the_line) {
         EXPECT_EQ(reported[i].rfind(where, 0), 0u) << reported[i];
@@ -158,11 +138,8 @@ class DamagedPicture : public testing::Test {
     }
   }
 
-  QImage Grab() const {
-    return Form1->Handle()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  }
-
   QTemporaryDir folder_;
+  std::optional<GameWindow> game_;
 };
 
 TEST_F(DamagedPicture, EachIsReportedOnceAndTheGamePlaysWithoutIt) {
@@ -196,37 +173,64 @@ TEST_F(DamagedPicture, EachIsReportedOnceAndTheGamePlaysWithoutIt) {
     WriteFiles(c.damaged);
     ASSERT_NO_THROW(Open());
     ExpectReports(c.at_build, true);
-    ASSERT_TRUE(Form1->Showing());
-    EXPECT_TRUE(Form1->MediaPlayer1->IsOpen());
+    ASSERT_TRUE(game_->form().Showing());
+    EXPECT_TRUE(game_->form().MediaPlayer1->IsOpen());
 
     // Painting, twice, reports what only shows then, once.
-    const QImage shown = Grab();
+    const QImage shown = Grab(game_->form());
     QCoreApplication::processEvents();
-    Grab();
+    Grab(game_->form());
     QCoreApplication::processEvents();
     ExpectReports(c.at_paint, false);
     if (c.damaged.count("background.jpg") != 0) {
       // Where the background would be, the window's own colour shows.
-      EXPECT_EQ(shown.pixel(100, 20) | 0xFF000000u,
-                QApplication::palette().color(QPalette::Button).rgb() | 0xFF000000u);
+      EXPECT_EQ(Opaque(shown.pixel(100, 20)), ButtonColour());
     }
     if (c.damaged.count("icon.png") != 0) {
-      EXPECT_TRUE(Form1->Handle()->windowIcon().isNull());
+      EXPECT_TRUE(game_->form().Handle()->windowIcon().isNull());
     }
 
     // The game plays: Start, a tick brings a target up, a click on its box hits it.
-    QTest::mouseClick(Form1->Button1->Handle(), Qt::LeftButton);
-    ClockReadingFor(2, 3);
-    Form1->Timer1->OnTimer(Form1->Timer1);
-    ASSERT_TRUE(Form1->Image3->Visible());
-    const TImage* slot = Form1->Image3;
-    QTest::mouseClick(Form1->Handle(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(slot->Left() + slot->Width() / 2, slot->Top() + slot->Height() / 2));
-    EXPECT_FALSE(Form1->Image3->Visible());
-    EXPECT_EQ(Form1->Label1->Caption(), "1");
+    game_->PressStart();
+    ArrangeNextTick(2, 3);
+    game_->Tick();
+    ASSERT_TRUE(game_->TargetUp(2));
+    game_->ClickTarget(2);
+    EXPECT_FALSE(game_->TargetUp(2));
+    EXPECT_EQ(game_->form().Label1->Caption(), "1");
     EXPECT_TRUE(TakeReportedErrors().empty());
     Close();
   }
+}
+
+
+TEST(PictureForm, UndecodableBackgroundIsReportedOnceNotOnEveryRepaint) {
+  TakeReportedErrors();
+  const char* description = R"(object Test: TTestForm
+  ClientWidth = 352
+  ClientHeight = 288
+  object back: TImage
+    Width = 353
+    Height = 289
+    Picture.Data = TJPEGImage 'background.jpg'
+  end
+end
+)";
+  TTestForm form(nullptr);
+  ReadFormDescription(form, description, "test.txt",
+                      PicturesOf({{"background.jpg", UndecodableBackground()}}));
+  form.Show();
+  QImage shown;
+  for (int paint = 0; paint < 3; ++paint) {
+    shown = Grab(form);
+    form.Handle()->repaint();
+    QCoreApplication::processEvents();
+  }
+  const std::vector<std::string> expected = {"JPEG error #" + std::to_string(JERR_NO_QUANT_TABLE) +
+                                             "."};
+  EXPECT_EQ(TakeReportedErrors(), expected);
+  // Where the picture would be, the window shows its own colour.
+  EXPECT_EQ(Opaque(shown.pixel(100, 100)), ButtonColour());
 }
 
 }  // namespace

@@ -1,24 +1,31 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-// Hits: a click on an up target takes it down and counts; anything else costs nothing.
+// Hits: a click on an up target takes it down and counts; anything else costs nothing. A
+// target takes clicks anywhere in its box, see-through or not, unless a label lies over it.
 
 #include <gtest/gtest.h>
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QTest>
 
 #include <climits>
+#include <stdexcept>
 #include <string>
 
 #include "game/game_rules.h"
+#include "platform/qt_convert.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
+#include "support/target_drawing.h"
 
 namespace {
 
 // Brings target `slot` up as a tick would.
 void BringUp(const GameWindow& game, int slot) {
-  ClockReadingFor(slot, (slot + 1) % 5);
+  ArrangeNextTick(slot, (slot + 1) % 5);
   game.Tick();
   ASSERT_TRUE(game.TargetUp(slot));
 }
@@ -89,7 +96,7 @@ TEST(Hit, TargetTakenDownWhileButtonIsHeldIsNoHit) {
   BringUp(game, 0);
   const QPoint inside(game.Target(0)->Left() + 5, game.Target(0)->Top() + 5);
   QTest::mousePress(game.form().Handle(), Qt::LeftButton, Qt::NoModifier, inside);
-  ClockReadingFor(1, 0);
+  ArrangeNextTick(1, 0);
   game.Tick();
   QTest::mouseRelease(game.form().Handle(), Qt::LeftButton, Qt::NoModifier, inside);
   EXPECT_EQ(Score, 0);
@@ -103,6 +110,73 @@ TEST(Hit, ScoreWrapsAtTheTopOfItsRangeInsteadOfOverflowing) {
   game.ClickTarget(3);
   EXPECT_EQ(Score, INT_MIN);
   EXPECT_EQ(game.form().Label1->Caption(), "-2147483648");
+}
+
+// The first point of a target's drawing in `box`, scanning from the centre row down, that is
+// see-through (or drawn).
+QPoint TargetPoint(const TRect& box, bool see_through) {
+  const QSize drawing = TargetDrawingSize(box);
+  for (int y = box.height / 2; y < drawing.height(); ++y) {
+    for (int x = 0; x < drawing.width(); ++x) {
+      if (TargetTransparentAt(box, x, y) == see_through) return {x, y};
+    }
+  }
+  throw std::logic_error("no such point");
+}
+
+struct ClickCase {
+  const char* name;
+  QPoint at;  // from the box's top-left
+  bool hit;
+};
+
+TEST(Clicks, TargetTakesClicksAnywhereInItsBoxAndNowhereElse) {
+  // The points lie in or around the box of target slot 2, whose size the description sets.
+  const TRect box = GameWindow().Target(2)->BoundsRect();
+  const int right = box.width - 1;
+  const int bottom = box.height - 1;
+  const int strip = TargetDrawingSize(box).width();
+  ASSERT_LT(strip, right);
+  const ClickCase cases[] = {
+      {"see-through pixel", TargetPoint(box, true), true},
+      {"drawn pixel", TargetPoint(box, false), true},
+      {"strip, first column", {strip, 30}, true},
+      {"strip, last column", {right, 30}, true},
+      {"top-left corner", {0, 0}, true},
+      {"bottom-right corner", {right, bottom}, true},
+      {"left of the box", {-1, 30}, false},
+      {"right of the box", {right + 1, 30}, false},
+      {"above the box", {20, -1}, false},
+      {"below the box", {20, bottom + 1}, false},
+  };
+  for (const ClickCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameWindow game;
+    TImage* target = game.Target(2);
+    target->SetVisible(true);
+    game.ClickAt(target->Left() + c.at.x(), target->Top() + c.at.y());
+    EXPECT_EQ(Score, c.hit ? 1 : 0);
+    EXPECT_EQ(target->Visible(), !c.hit);
+    EXPECT_EQ(game.form().Label1->Caption(), c.hit ? "1" : "");
+  }
+  EXPECT_TRUE(TakeReportedErrors().empty());
+}
+
+TEST(Clicks, TitleOverTheFirstTargetTakesItsClicksUntilHidden) {
+  GameWindow game;
+  TImage* target = game.form().Image1;
+  const QRect overlap = ToQRect(game.form().Label2->BoundsRect()) & ToQRect(target->BoundsRect());
+  ASSERT_FALSE(overlap.isEmpty());
+  target->SetVisible(true);
+  // The title was created later, so it lies on top; it has no handler.
+  game.ClickAt(overlap.center().x(), overlap.center().y());
+  EXPECT_EQ(Score, 0);
+  EXPECT_TRUE(target->Visible());
+  // A hidden title takes no clicks: the same point now hits the target.
+  game.form().Label2->SetVisible(false);
+  game.ClickAt(overlap.center().x(), overlap.center().y());
+  EXPECT_EQ(Score, 1);
+  EXPECT_FALSE(target->Visible());
 }
 
 }  // namespace

@@ -378,7 +378,7 @@ TEST_F(HostileSound, GameGoesOnAfterADamagedShotAndRecoversWithAGoodOne) {
   ExpectReadable(at_open[0]);
 
   game.PressStart();
-  ClockReadingFor(3, 4);
+  ArrangeNextTick(3, 4);
   game.Tick();
   for (int click = 0; click < 3; ++click) {
     game.ClickTarget(3);

@@ -23,7 +23,7 @@ TEST(NoSound, OneErrorAtStartAndOnePerHitWhileTheGameGoesOn) {
 
   game.PressStart();
   EXPECT_TRUE(game.form().Timer1->Enabled());
-  ClockReadingFor(2, 3);
+  ArrangeNextTick(2, 3);
   game.Tick();
   for (int click = 1; click <= 3; ++click) {
     game.ClickTarget(2);

@@ -1,11 +1,21 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
+// How the picture component lays a picture out, scales it and keys out its transparent
+// colour, and a form of images drawing one picture all three ways.
+
 #include "platform/picture_drawing.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <vector>
+
+#include "platform/form_reader.h"
+#include "support/picture_files.h"
+#include "support/test_form.h"
+#include "support/window_pixels.h"
 
 namespace {
 
@@ -145,6 +155,84 @@ TEST(WithTransparentColourTest, ComparesColourWithoutAlphaAndMakesOtherPixelsOpa
   EXPECT_EQ(qAlpha(masked.pixel(0, 0)), 0);
   EXPECT_EQ(masked.pixel(1, 0), qRgba(200, 100, 50, 255));
   EXPECT_EQ(qAlpha(WithTransparentColour(half_transparent_key).pixel(1, 0)), 0);
+}
+
+
+// The colour of the picture beneath at (x, y), different at every pixel.
+QRgb UnderColour(int x, int y) { return qRgb(x * 10, y * 20, 100); }
+
+TEST(PictureForm, BitmapKeyColourIsItsUnscaledBottomLeftPixelWhateverTheColour) {
+  const QRgb B = qRgb(0, 0, 255);  // the bottom-left colour
+  const QRgb W = qRgb(255, 255, 255);
+  const QRgb R = qRgb(200, 0, 0);
+  const QRgb G = qRgb(0, 160, 0);
+  const QRgb rows[4][4] = {{B, W, R, B}, {G, W, G, R}, {R, W, B, W}, {B, R, W, G}};
+  QImage picture(4, 4, QImage::Format_RGB32);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) picture.setPixel(x, y, rows[y][x]);
+  }
+  QImage under(24, 10, QImage::Format_RGB32);
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 24; ++x) under.setPixel(x, y, UnderColour(x, y));
+  }
+  const char* description = R"(object Test: TTestForm
+  BorderStyle = bsSingle
+  ClientWidth = 24
+  ClientHeight = 10
+  object Under: TImage
+    Width = 24
+    Height = 10
+    Picture.Data = TBitmap 'under.bmp'
+  end
+  object Natural: TImage
+    Left = 2
+    Top = 2
+    Width = 4
+    Height = 4
+    Picture.Data = TBitmap 'picture.bmp'
+    Transparent = True
+  end
+  object Halved: TImage
+    Left = 10
+    Top = 2
+    Width = 2
+    Height = 2
+    Picture.Data = TBitmap 'picture.bmp'
+    Proportional = True
+    Transparent = True
+  end
+  object Solid: TImage
+    Left = 16
+    Top = 2
+    Width = 4
+    Height = 4
+    Picture.Data = TBitmap 'picture.bmp'
+  end
+end
+)";
+  TTestForm form(nullptr);
+  ReadFormDescription(
+      form, description, "test.txt",
+      PicturesOf({{"under.bmp", BitmapFile(under)}, {"picture.bmp", BitmapFile(picture)}}));
+  form.Show();
+  const QImage shown = Grab(form);
+  ASSERT_EQ(shown.size(), QSize(24, 10));
+
+  QImage natural(4, 4, QImage::Format_RGB32);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x)
+      natural.setPixel(x, y, rows[y][x] == B ? UnderColour(2 + x, 2 + y) : rows[y][x]);
+  }
+  ExpectShows(shown, {2, 2}, natural);
+  // Halved takes source pixels (0, 0), (2, 0), (0, 2), (2, 2). Its own bottom-left is red, but
+  // the key stays the picture's blue.
+  QImage halved(2, 2, QImage::Format_RGB32);
+  halved.setPixel(0, 0, UnderColour(10, 2));
+  halved.setPixel(1, 0, R);
+  halved.setPixel(0, 1, R);
+  halved.setPixel(1, 1, UnderColour(11, 3));
+  ExpectShows(shown, {10, 2}, halved);
+  ExpectShows(shown, {16, 2}, picture);
 }
 
 }  // namespace

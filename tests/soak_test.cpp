@@ -60,7 +60,7 @@ TEST(Soak, LongPlayKeepsTheScoreExactAndTheMemoryFlat) {
   std::uint32_t readings[5][5];
   for (int shown = 0; shown < 5; ++shown) {
     for (int hidden = 0; hidden < 5; ++hidden) {
-      readings[shown][hidden] = ClockReadingFor(shown, hidden);
+      readings[shown][hidden] = ArrangeNextTick(shown, hidden);
     }
   }
 

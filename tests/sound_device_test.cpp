@@ -46,7 +46,7 @@ TEST_F(SoundDevice, NoDeviceAtAllGivesOneErrorAtStartAndOnePerHit) {
 
   game.PressStart();
   EXPECT_TRUE(game.form().Timer1->Enabled());
-  ClockReadingFor(4, 0);
+  ArrangeNextTick(4, 0);
   game.Tick();
   for (int click = 1; click <= 3; ++click) {
     game.ClickTarget(4);
@@ -110,7 +110,7 @@ TEST_F(SoundDevice, DeviceThatStopsAfterOpeningLosesNoHits) {
   int hits = 0;
   const auto hit = [&game, &hits] {
     const int slot = hits % 5;
-    ClockReadingFor(slot, (slot + 1) % 5);
+    ArrangeNextTick(slot, (slot + 1) % 5);
     game.Tick();
     game.ClickTarget(slot);
     ++hits;

@@ -93,7 +93,7 @@ class OnSoundServer : public testing::Test {
   }
 
   void HitSlot(int slot) {
-    ClockReadingFor(slot, (slot + 1) % 5);
+    ArrangeNextTick(slot, (slot + 1) % 5);
     game_->Tick();
     game_->ClickTarget(slot);
   }

@@ -78,7 +78,7 @@ class Sound : public testing::Test {
   void TearDown() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
 
   void HitSlot(int slot) {
-    ClockReadingFor(slot, (slot + 1) % 5);
+    ArrangeNextTick(slot, (slot + 1) % 5);
     game_->Tick();
     game_->ClickTarget(slot);
   }

@@ -49,7 +49,7 @@ TEST(Start, StartTwiceKeepsTickPhase) {
 TEST(Start, StartAgainKeepsTheScore) {
   GameWindow game;
   game.PressStart();
-  ClockReadingFor(0, 1);
+  ArrangeNextTick(0, 1);
   game.Tick();
   game.ClickTarget(0);
   ASSERT_EQ(game.form().Label1->Caption(), "1");

@@ -18,7 +18,7 @@ TEST(Tick, ShowsOneDrawThenHidesTheNext) {
   GameWindow game;
   game.PressStart();
   game.form().Image4->SetVisible(true);  // slot 3 up before the tick
-  ClockReadingFor(1, 3);
+  ArrangeNextTick(1, 3);
   game.Tick();
   for (int slot = 0; slot < 5; ++slot) {
     EXPECT_EQ(game.TargetUp(slot), slot == 1) << "slot " << slot;
@@ -28,13 +28,13 @@ TEST(Tick, ShowsOneDrawThenHidesTheNext) {
 TEST(Tick, UpTargetStaysUpUntilAHideDrawPicksIt) {
   GameWindow game;
   game.PressStart();
-  ClockReadingFor(2, 0);
+  ArrangeNextTick(2, 0);
   game.Tick();
-  ClockReadingFor(4, 1);
+  ArrangeNextTick(4, 1);
   game.Tick();
   EXPECT_TRUE(game.TargetUp(2));
   EXPECT_TRUE(game.TargetUp(4));
-  ClockReadingFor(4, 2);
+  ArrangeNextTick(4, 2);
   game.Tick();
   EXPECT_FALSE(game.TargetUp(2));
   EXPECT_TRUE(game.TargetUp(4));
@@ -46,7 +46,7 @@ TEST(Tick, SameSlotDrawnTwiceEndsDownEvenIfItWasUp) {
     GameWindow game;
     game.PressStart();
     game.Target(2)->SetVisible(up_before);
-    ClockReadingFor(2, 2);
+    ArrangeNextTick(2, 2);
     game.Tick();
     for (int slot = 0; slot < 5; ++slot) EXPECT_FALSE(game.TargetUp(slot)) << "slot " << slot;
   }

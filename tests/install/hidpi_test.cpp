@@ -19,6 +19,7 @@
 #include "support/built_in_pictures.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
+#include "support/target_drawing.h"
 
 namespace {
 
@@ -32,22 +33,6 @@ QImage Grab(const TForm& form) {
   const QPixmap pixmap = form.Handle()->grab();
   EXPECT_EQ(pixmap.devicePixelRatio(), 2.0);
   return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-// A target's box as it looks at scale 1: the picture mapped nearest-neighbour into 39 x 57 at
-// the top-left, the background where the picture has its key colour and right of it.
-QImage TargetBoxAtScaleOne(const TRect& box) {
-  const QImage& picture = TargetPicture();
-  const QRgb key = Opaque(picture.pixel(0, picture.height() - 1));
-  QImage expected(box.width, box.height, QImage::Format_RGB32);
-  for (int y = 0; y < box.height; ++y) {
-    for (int x = 0; x < box.width; ++x) {
-      const QRgb drawn = x < 39 ? Opaque(picture.pixel(x * 152 / 39, y * 219 / 57)) : key;
-      const QRgb under = Opaque(Background().pixel(box.left + x, box.top + y));
-      expected.setPixel(x, y, drawn == key ? under : drawn);
-    }
-  }
-  return expected;
 }
 
 // Expects `device` to show `logical` doubled, with the logical top-left at `at`: each logical
@@ -106,7 +91,7 @@ TEST(HiDpi, ShownTargetIsItsScaledPictureDoubled) {
     const QImage shown = Grab(game.form());
     ASSERT_EQ(shown.size(), QSize(704, 650));
     ExpectShowsDoubled(shown, {target->Left(), target->Top()},
-                       TargetBoxAtScaleOne(target->BoundsRect()));
+                       ExpectedTargetBox(target->BoundsRect()));
   }
 }
 

@@ -12,14 +12,43 @@
 #include "platform/application.h"
 #include "platform/random.h"
 
+namespace {
+
+// The game's window class, reading its description from a file instead of the program's
+// resources. Each one is Form1 from the moment it exists, as CreateForm(Form1) makes it.
+class TForm1FromFile : public TForm1 {
+ public:
+  explicit TForm1FromFile(TComponent* owner) : TForm1(owner), description_(next_description) {
+    Form1 = this;
+  }
+  std::string DescriptionResource() const override { return description_; }
+
+  // The description file the next one made reads.
+  static inline std::string next_description;
+
+ private:
+  const std::string description_;
+};
+
+}  // namespace
+
 GameWindow::GameWindow() {
   Score = 0;
   Application->CreateForm(Form1);
   Form1->Show();
 }
 
+GameWindow::GameWindow(const std::string& folder) {
+  Score = 0;
+  TForm1FromFile::next_description = folder + "/form1.txt";
+  TForm1FromFile* form = nullptr;
+  Application->CreateForm(form);
+  Form1->Show();
+}
+
 GameWindow::~GameWindow() {
   delete Form1;
+  Form1 = nullptr;
   SetRandomizeClock({});
 }
 
@@ -44,13 +73,13 @@ void GameWindow::PressStart() const {
   QTest::mouseClick(Form1->Button1->Handle(), Qt::LeftButton);
 }
 
-void GameWindow::Tick() const { Form1->Timer1->OnTimer(Form1->Timer1); }
+void GameWindow::Tick() const { Application->Dispatch(Form1->Timer1->OnTimer, Form1->Timer1); }
 
 void SetClockReading(std::uint32_t reading) {
   SetRandomizeClock([reading] { return reading; });
 }
 
-std::uint32_t ClockReadingFor(int shown, int hidden) {
+std::uint32_t ArrangeNextTick(int shown, int hidden) {
   for (std::uint32_t reading = 0; reading < 100000; ++reading) {
     SetClockReading(reading);
     Randomize();

@@ -37,6 +37,7 @@ inline constexpr int backgroundHeight = 288;
 inline constexpr int targetWidth = 152;
 inline constexpr int targetHeight = 219;
 inline constexpr int iconSize = 32;
+inline constexpr int pixelsPerMetre = 2834;  // 72 dpi, as the stored bitmap gives it
 inline constexpr int sampleRate = 44100;
 
 QImage drawBackground();  // RGB888, backgroundWidth x backgroundHeight
@@ -46,7 +47,6 @@ std::vector<std::int16_t> makeGunshot();  // mono samples at sampleRate
 
 // Encoders. Each returns the complete file contents.
 std::vector<unsigned char> encodeJpeg(const QImage& rgb888, int quality);
-std::vector<unsigned char> encodeBmp24(const QImage& rgb888);
 std::vector<unsigned char> encodeWav16Mono(const std::vector<std::int16_t>& samples);
 
 void writeFile(const std::string& path, const std::vector<unsigned char>& bytes);

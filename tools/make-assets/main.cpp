@@ -6,6 +6,7 @@
 
 #include "assets.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -52,9 +53,14 @@ int main(int argc, char** argv)
         assets::writeFile((dir / "background.jpg").string(), jpeg);
         std::printf("background.jpg  %zu bytes (quality %d)\n", jpeg.size(), quality);
 
-        const auto bmp = assets::encodeBmp24(assets::drawTarget());
-        assets::writeFile((dir / "target.bmp").string(), bmp);
-        std::printf("target.bmp      %zu bytes\n", bmp.size());
+        const std::filesystem::path bmp = dir / "target.bmp";
+        QImage target = assets::drawTarget();
+        // 72 dpi as the stored file has it; Qt would write its own default of 100 dpi.
+        target.setDotsPerMeterX(assets::pixelsPerMetre);
+        target.setDotsPerMeterY(assets::pixelsPerMetre);
+        if (!target.save(QString::fromStdString(bmp.string()), "BMP"))
+            throw std::runtime_error("cannot write target.bmp");
+        std::printf("target.bmp      %ju bytes\n", std::uintmax_t(std::filesystem::file_size(bmp)));
 
         const auto samples = assets::makeGunshot();
         const auto wav = assets::encodeWav16Mono(samples);

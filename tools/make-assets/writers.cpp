@@ -80,55 +80,6 @@ std::vector<unsigned char> encodeJpeg(const QImage& rgb888, int quality)
     return out;
 }
 
-std::vector<unsigned char> encodeBmp24(const QImage& rgb888)
-{
-    if (rgb888.format() != QImage::Format_RGB888)
-        throw std::invalid_argument("encodeBmp24 expects an RGB888 image");
-
-    const std::uint32_t width = rgb888.width();
-    const std::uint32_t height = rgb888.height();
-    const std::uint32_t rowBytes = (width * 3 + 3) & ~3u;
-    const std::uint32_t imageBytes = rowBytes * height;
-    const std::uint32_t headerBytes = 14 + 40;
-    const std::uint32_t pixelsPerMetre = 2834;  // 72 dpi
-
-    std::vector<unsigned char> out;
-    out.reserve(headerBytes + imageBytes);
-
-    // BITMAPFILEHEADER
-    out.push_back('B');
-    out.push_back('M');
-    putLe32(out, headerBytes + imageBytes);
-    putLe16(out, 0);
-    putLe16(out, 0);
-    putLe32(out, headerBytes);
-
-    // BITMAPINFOHEADER
-    putLe32(out, 40);
-    putLe32(out, width);
-    putLe32(out, height);  // positive: rows stored bottom-up
-    putLe16(out, 1);       // planes
-    putLe16(out, 24);      // bits per pixel
-    putLe32(out, 0);       // BI_RGB, uncompressed
-    putLe32(out, imageBytes);
-    putLe32(out, pixelsPerMetre);
-    putLe32(out, pixelsPerMetre);
-    putLe32(out, 0);  // colours used: no palette
-    putLe32(out, 0);  // important colours
-
-    for (int y = int(height) - 1; y >= 0; --y) {
-        const unsigned char* src = rgb888.constScanLine(y);
-        for (std::uint32_t x = 0; x < width; ++x) {
-            out.push_back(src[x * 3 + 2]);
-            out.push_back(src[x * 3 + 1]);
-            out.push_back(src[x * 3 + 0]);
-        }
-        for (std::uint32_t pad = width * 3; pad < rowBytes; ++pad)
-            out.push_back(0);
-    }
-    return out;
-}
-
 std::vector<unsigned char> encodeWav16Mono(const std::vector<std::int16_t>& samples)
 {
     const std::uint32_t dataBytes = std::uint32_t(samples.size() * 2);

@@ -1,0 +1,75 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
+// The game window's frame: its fixed client size, its title bar, its icon, and where it opens.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+#include "support/game_window.h"
+
+namespace {
+
+TEST(Frame, WindowKeepsItsClientSizeAndCannotBeResized) {
+  GameWindow game;
+  QWidget* window = game.form().Handle();
+  EXPECT_EQ(window->size(), QSize(352, 325));
+  EXPECT_EQ(window->minimumSize(), QSize(352, 325));
+  EXPECT_EQ(window->maximumSize(), QSize(352, 325));
+  window->resize(500, 400);
+  EXPECT_EQ(window->size(), QSize(352, 325));
+}
+
+TEST(Frame, TitleBarShowsTheCaptionWithSystemMenuAndMinimizeButNoMaximize) {
+  GameWindow game;
+  QWidget* window = game.form().Handle();
+  EXPECT_EQ(window->windowTitle(), "Marrowtide");
+  const Qt::WindowFlags flags = window->windowFlags();
+  EXPECT_TRUE(flags & Qt::Window);
+  // The title bar's contents are told one by one, so that the desktop adds nothing of its own.
+  const Qt::WindowFlags title_bar = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint |
+                                    Qt::WindowContextHelpButtonHint | Qt::WindowShadeButtonHint;
+  EXPECT_EQ(flags & title_bar, Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                   Qt::WindowCloseButtonHint);
+}
+
+TEST(Frame, WindowCarriesTheProgramsSixteenColourIcon) {
+  GameWindow game;
+  const QIcon icon = game.form().Handle()->windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  const QImage picture = icon.pixmap(32, 32).toImage();
+  EXPECT_EQ(picture.size(), QSize(32, 32));
+  QFile file(":/window/icon.png");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QImage stored = QImage::fromData(file.readAll());
+  EXPECT_EQ(stored.size(), QSize(32, 32));
+  EXPECT_LE(stored.colorCount(), 16);
+  EXPECT_GT(stored.colorCount(), 0);
+  EXPECT_EQ(picture.convertToFormat(QImage::Format_ARGB32),
+            stored.convertToFormat(QImage::Format_ARGB32));
+}
+
+TEST(Frame, WindowIsCentredOnTheScreenWhenShown) {
+  GameWindow game;
+  ASSERT_TRUE(game.form().Showing());
+  const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect window = game.form().Handle()->frameGeometry();
+  EXPECT_EQ(window.topLeft(), QPoint(desktop.x() + (desktop.width() - window.width()) / 2,
+                                     desktop.y() + (desktop.height() - window.height()) / 2));
+  // Once exposed, it stays where it was put.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(game.form().Handle()->frameGeometry(), window);
+}
+
+}  // namespace

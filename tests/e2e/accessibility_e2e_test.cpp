@@ -9,40 +9,26 @@
 #include <atspi/atspi.h>
 #include <gtest/gtest.h>
 
+#include <QRect>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "e2e/game_screen.h"
 #include "harness/accessibility_bus.h"
 #include "harness/child_process.h"
 #include "harness/x_display.h"
 
-#ifndef MARROWTIDE_EXECUTABLE
-#error "MARROWTIDE_EXECUTABLE must name the built game"
-#endif
+// MARROWTIDE_EXECUTABLE comes from the build (tests/e2e/CMakeLists.txt).
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using e2e::Clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-
-struct Box {
-  int x, y, width, height;
-  bool operator==(const Box&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Box& box) {
-  return out << box.x << "," << box.y << " " << box.width << "x" << box.height;
-}
-
-// The window layout (window/form1.txt), in window coordinates.
-const Box kTargets[] = {{168, 104, 41, 57}, {280, 24, 41, 57}, {304, 176, 41, 57},
-                        {40, 72, 41, 57},   {8, 184, 41, 57}};
 
 // Holds one reference to a GObject from libatspi.
 template <typename T>
@@ -117,12 +103,12 @@ std::vector<Accessible> ChildrenOf(AtspiAccessible* accessible) {
   return children;
 }
 
-Box ExtentsOf(AtspiAccessible* accessible) {
+QRect ExtentsOf(AtspiAccessible* accessible) {
   Ref<AtspiComponent> component(atspi_accessible_get_component_iface(accessible));
   if (!component) return {};
   AtspiRect* rect = atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr);
   if (rect == nullptr) return {};
-  const Box box{rect->x, rect->y, rect->width, rect->height};
+  const QRect box(rect->x, rect->y, rect->width, rect->height);
   g_free(rect);
   return box;
 }
@@ -176,14 +162,11 @@ bool HeardOne(const std::string& type, const std::string& source, int detail) {
 // Waits for `condition`, letting libatspi take in the events that arrive meanwhile.
 template <typename Condition>
 bool PollUntil(milliseconds timeout, Condition condition) {
-  const auto deadline = Clock::now() + timeout;
-  for (;;) {
+  return e2e::PollUntil(timeout, [&] {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
-    if (condition()) return true;
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(milliseconds(50));
-  }
+    return condition();
+  });
 }
 
 class GameThroughAtSpi : public testing::Test {
@@ -282,9 +265,9 @@ TEST_F(GameThroughAtSpi, ToolFindsTheCaptionsHitsAnUpTargetAndReadsTheScore) {
     return static_cast<bool>(frame) || !game_->Running();
   })) << "no frame named Marrowtide on the accessibility bus within 20 s";
   ASSERT_TRUE(game_->Running()) << "the game ended at start";
-  const Box window = ExtentsOf(frame.get());
-  EXPECT_EQ(window.width, 352);
-  EXPECT_EQ(window.height, 325);
+  const QRect window = ExtentsOf(frame.get());
+  EXPECT_EQ(window.width(), e2e::kClientArea.width());
+  EXPECT_EQ(window.height(), e2e::kClientArea.height());
 
   // The captions and the two windowed controls, with the roles a screen reader announces.
   struct Expected {
@@ -343,8 +326,7 @@ TEST_F(GameThroughAtSpi, ToolFindsTheCaptionsHitsAnUpTargetAndReadsTheScore) {
     if (slot == 5) break;
     if (!saw_target) {
       saw_target = true;
-      const Box box = ExtentsOf(target.get());
-      EXPECT_EQ((Box{box.x - window.x, box.y - window.y, box.width, box.height}), kTargets[slot])
+      EXPECT_EQ(ExtentsOf(target.get()).translated(-window.topLeft()), e2e::kTargets[slot])
           << "the target's extents are not its box in the window";
       const std::string name = "Мишень " + std::to_string(slot + 1);
       EXPECT_TRUE(PollUntil(seconds(5), [&] {

@@ -23,98 +23,30 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "e2e/game_screen.h"
 #include "harness/child_process.h"
 #include "harness/x_display.h"
 
-#ifndef MARROWTIDE_EXECUTABLE
-#error "MARROWTIDE_EXECUTABLE must name the built game"
-#endif
-#ifndef MARROWTIDE_BACKGROUND
-#error "MARROWTIDE_BACKGROUND must name assets/background.jpg"
-#endif
+// MARROWTIDE_EXECUTABLE and MARROWTIDE_BACKGROUND come from the build (tests/e2e/CMakeLists.txt).
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
+using e2e::Clock;
+using e2e::Geometry;
+using e2e::kClientArea;
+using e2e::kScore;
+using e2e::kStartButton;
+using e2e::kTargets;
+using e2e::kTitle;
+using e2e::MillisecondsSince;
+using e2e::PollUntil;
+using e2e::PureRedPixels;
+using e2e::ShareUnlikeBackground;
+using e2e::TargetUp;
 using std::chrono::seconds;
-
-// The window layout (window/form1.txt), in window coordinates.
-const QRect kClientArea(0, 0, 352, 325);
-const QRect kBackground(0, 0, 352, 288);
-const QRect kTitle(88, 128, 200, 37);  // the big caption that Start hides
-const QRect kScore(328, 264, 24, 24);  // the score label up to the window's right edge
-const QPoint kStartButton(37, 300);
-const QRect kTargets[] = {{168, 104, 41, 57}, {280, 24, 41, 57}, {304, 176, 41, 57},
-                          {40, 72, 41, 57},   {8, 184, 41, 57}};
-
-// Clearly different pixels: the sum of the three channel differences is larger than this,
-// far beyond what two JPEG decoders disagree by.
-constexpr int kDifferent = 60;
-
-template <typename Condition>
-bool PollUntil(milliseconds timeout, Condition condition) {
-  const auto deadline = Clock::now() + timeout;
-  for (;;) {
-    if (condition()) return true;
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(milliseconds(50));
-  }
-}
-
-long long MillisecondsSince(Clock::time_point start) {
-  return std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
-}
-
-bool Differs(QRgb a, QRgb b) {
-  return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
-             std::abs(qBlue(a) - qBlue(b)) >
-         kDifferent;
-}
-
-// The share of pixels in `area` of `shown` that differ clearly from the background picture,
-// leaving out the pixels inside `except`.
-double ShareUnlikeBackground(const QImage& shown, const QImage& background, const QRect& area,
-                             const QRect& except = {}) {
-  int counted = 0;
-  int unlike = 0;
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    for (int x = area.left(); x <= area.right(); ++x) {
-      if (except.contains(x, y)) continue;
-      ++counted;
-      if (Differs(shown.pixel(x, y), background.pixel(x, y))) ++unlike;
-    }
-  }
-  return counted == 0 ? 0.0 : static_cast<double>(unlike) / counted;
-}
-
-int PureRedPixels(const QImage& shown, const QRect& area) {
-  int red = 0;
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    for (int x = area.left(); x <= area.right(); ++x) {
-      if ((shown.pixel(x, y) & 0xffffffu) == 0xff0000u) ++red;
-    }
-  }
-  return red;
-}
-
-// The first box whose pixels show something other than the background, or -1. A target
-// covers about 40% of its box with pixels unlike the background; an empty box none.
-int TargetUp(const QImage& shown, const QImage& background, const QRect& except = {}) {
-  for (int slot = 0; slot < 5; ++slot) {
-    if (ShareUnlikeBackground(shown, background, kTargets[slot], except) > 0.2) return slot;
-  }
-  return -1;
-}
-
-struct Geometry {
-  int x = 0, y = 0, width = 0, height = 0;
-};
 
 class GameOnXServer : public testing::Test {
  protected:
@@ -123,9 +55,6 @@ class GameOnXServer : public testing::Test {
       ASSERT_FALSE(harness::FindInPath(tool).empty())
           << tool << " is not installed (packages xvfb, xdotool, openbox; run tools/install-deps)";
     }
-    background_ = QImage(MARROWTIDE_BACKGROUND).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(background_.size(), kBackground.size())
-        << "cannot read the background picture " << MARROWTIDE_BACKGROUND;
     temp_ = std::make_unique<harness::TempDirectory>();
   }
 
@@ -133,7 +62,9 @@ class GameOnXServer : public testing::Test {
   // the game.
   void Launch(int width, int height, bool window_manager) {
     try {
-      server_ = std::make_unique<harness::VirtualServer>(width, height, temp_->Path() + "/xvfb.log");
+      server_ =
+          std::make_unique<harness::VirtualServer>(width, height, temp_->Path() + "/xvfb.log");
+      screen_ = std::make_unique<e2e::GameScreen>(*server_, MARROWTIDE_BACKGROUND);
       if (window_manager) {
         const std::string config_home = temp_->Path() + "/config";
         ASSERT_EQ(mkdir(config_home.c_str(), 0700), 0);
@@ -148,22 +79,23 @@ class GameOnXServer : public testing::Test {
                           {"XDG_RUNTIME_DIR", temp_->Path()}};
       game.working_directory = temp_->Path();
       game.output_file = temp_->Path() + "/game.log";
-      game_ = std::make_unique<harness::ChildProcess>(std::vector<std::string>{MARROWTIDE_EXECUTABLE},
-                                                  game);
+      game_ = std::make_unique<harness::ChildProcess>(
+          std::vector<std::string>{MARROWTIDE_EXECUTABLE}, game);
     } catch (const std::exception& error) {
       FAIL() << error.what();
     }
   }
 
+  bool Running() const { return game_->Running(); }
+
   // The game's window once it is up, with the game still running and no error box beside it.
   unsigned long WaitForTheWindow() {
     std::vector<unsigned long> windows;
-    EXPECT_TRUE(PollUntil(seconds(15), [&] {
-      windows = GameWindows();
-      return !windows.empty() || !game_->Running();
-    })) << "no window titled Marrowtide within 15 s";
-    EXPECT_TRUE(game_->Running()) << "the game ended at start";
-    EXPECT_EQ(windows.size(), 1u) << "more than one window titled Marrowtide: an error box at start";
+    EXPECT_TRUE(screen_->WaitForGameWindows(seconds(15), [this] { return Running(); }, &windows))
+        << "no window titled Marrowtide within 15 s";
+    EXPECT_TRUE(Running()) << "the game ended at start";
+    EXPECT_EQ(windows.size(), 1u)
+        << "more than one window titled Marrowtide: an error box at start";
     return windows.empty() ? 0 : windows.front();
   }
 
@@ -174,76 +106,14 @@ class GameOnXServer : public testing::Test {
                 << harness::ReadTextFile(temp_->Path() + "/xvfb.log") << "---\n";
     }
     game_.reset();
+    screen_.reset();
     server_.reset();
     temp_.reset();
   }
 
-  harness::RunResult Xdotool(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "xdotool");
-    harness::ChildOptions options;
-    options.environment = {{"DISPLAY", server_->Name()}};
-    return harness::Run(arguments, options, seconds(10));
-  }
-
-  // The visible top-level windows titled exactly "Marrowtide": the game's, and an error box
-  // if one is up (it carries the program's title).
-  std::vector<unsigned long> GameWindows() {
-    const harness::RunResult found = Xdotool({"search", "--onlyvisible", "--name", "^Marrowtide$"});
-    std::vector<unsigned long> windows;
-    std::istringstream lines(found.output);
-    unsigned long window = 0;
-    while (lines >> window) windows.push_back(window);
-    return windows;
-  }
-
-  Geometry GeometryOf(unsigned long window) {
-    const harness::RunResult shown = Xdotool({"getwindowgeometry", "--shell", std::to_string(window)});
-    Geometry geometry;
-    std::istringstream lines(shown.output);
-    std::string line;
-    while (std::getline(lines, line)) {
-      const auto equals = line.find('=');
-      if (equals == std::string::npos) continue;
-      const std::string name = line.substr(0, equals);
-      const int value = std::atoi(line.c_str() + equals + 1);
-      if (name == "X") geometry.x = value;
-      if (name == "Y") geometry.y = value;
-      if (name == "WIDTH") geometry.width = value;
-      if (name == "HEIGHT") geometry.height = value;
-    }
-    return geometry;
-  }
-
-  // Waits until the window steadily shows the background picture (the title aside), which it
-  // puts into `shown`; false if it does not within 10 s.
-  bool WaitUntilPainted(QImage& shown) const {
-    QImage previous;
-    return PollUntil(seconds(10), [&] {
-      const QImage now = GrabWindow();
-      const bool steady = now == previous &&
-                          ShareUnlikeBackground(now, background_, kBackground, kTitle) < 0.01;
-      previous = now;
-      if (steady) shown = now;
-      return steady;
-    });
-  }
-
-  QImage GrabWindow() const {
-    return server_->Grab(kClientArea.translated(window_origin_.x(), window_origin_.y()));
-  }
-
-  void ClickAt(const QPoint& in_window) {
-    const QPoint on_screen = window_origin_ + in_window;
-    const harness::RunResult clicked = Xdotool({"mousemove", std::to_string(on_screen.x()),
-                                            std::to_string(on_screen.y()), "click", "1"});
-    ASSERT_EQ(clicked.exit_code, 0) << "xdotool could not click at " << on_screen.x() << ","
-                                    << on_screen.y();
-  }
-
-  QImage background_;
-  QPoint window_origin_;
   std::unique_ptr<harness::TempDirectory> temp_;
   std::unique_ptr<harness::VirtualServer> server_;
+  std::unique_ptr<e2e::GameScreen> screen_;
   std::unique_ptr<harness::ChildProcess> game_;
 };
 
@@ -254,7 +124,7 @@ TEST_F(GameOnXServer, StartThenHitATargetScoresAndClosingEndsTheGame) {
   // The window comes up, and it is the game's, not an error box about the sound.
   const unsigned long window = WaitForTheWindow();
   ASSERT_FALSE(HasFailure());
-  const Geometry geometry = GeometryOf(window);
+  const Geometry geometry = screen_->GeometryOf(window);
   ASSERT_EQ(geometry.width, kClientArea.width())
       << "the only Marrowtide window is " << geometry.width << "x" << geometry.height
       << ", not the game window: an error box at start";
@@ -262,65 +132,53 @@ TEST_F(GameOnXServer, StartThenHitATargetScoresAndClosingEndsTheGame) {
   // Centred on the 800x600 screen.
   EXPECT_EQ(geometry.x, (800 - 352) / 2);
   EXPECT_EQ(geometry.y, (600 - 325) / 2);
-  window_origin_ = QPoint(geometry.x, geometry.y);
+  screen_->SetWindowOrigin(QPoint(geometry.x, geometry.y));
   const long long shown_ms = MillisecondsSince(launched);
 
   // Painted: the background picture with the title over it, and no score yet.
+  const QImage& background = screen_->Background();
   QImage before;
-  ASSERT_TRUE(WaitUntilPainted(before))
+  ASSERT_TRUE(screen_->WaitUntilPainted(&before))
       << "the window did not show the background picture within 10 s";
-  EXPECT_GT(ShareUnlikeBackground(before, background_, kTitle), 0.05) << "no title before Start";
+  EXPECT_GT(ShareUnlikeBackground(before, background, kTitle), 0.05) << "no title before Start";
   EXPECT_EQ(PureRedPixels(before, kScore), 0) << "the score is not empty before the first hit";
-  ASSERT_EQ(TargetUp(before, background_, kTitle), -1) << "a target is up before Start";
-  ASSERT_EQ(GameWindows().size(), 1u) << "an error box came up at start";
+  ASSERT_EQ(TargetUp(before, background, kTitle), -1) << "a target is up before Start";
+  ASSERT_EQ(screen_->GameWindows().size(), 1u) << "an error box came up at start";
 
   // Start: the title goes (its part outside the first box, where targets may already show).
-  ASSERT_NO_FATAL_FAILURE(ClickAt(kStartButton));
+  ASSERT_TRUE(screen_->ClickAt(kStartButton)) << "xdotool could not click Start";
   const auto started = Clock::now();
   const QRect title_outside_box(kTitle.left(), kTitle.top(), kTargets[0].left() - kTitle.left(),
                                 kTitle.height());
   ASSERT_TRUE(PollUntil(seconds(10), [&] {
-    return ShareUnlikeBackground(GrabWindow(), background_, title_outside_box) < 0.01 ||
-           !game_->Running();
+    return ShareUnlikeBackground(screen_->GrabWindow(), background, title_outside_box) < 0.01 ||
+           !Running();
   })) << "the title did not go after clicking Start";
-  ASSERT_TRUE(game_->Running()) << "the game ended after Start";
+  ASSERT_TRUE(Running()) << "the game ended after Start";
 
-  // A target comes up; a click on it scores. A tick may take the target down between seeing
-  // and clicking it, so a miss is tried again with the next target.
-  const auto deadline = started + seconds(40);
-  bool scored = false;
-  bool screenshot_saved = false;
-  int clicks = 0;
+  // A target comes up; a click on it scores. Each picture with a target up shows no score yet;
+  // the first is the screenshot.
   long long target_ms = -1;
-  long long score_ms = -1;
-  while (!scored && Clock::now() < deadline) {
-    int slot = -1;
-    QImage with_target;
-    PollUntil(std::chrono::duration_cast<milliseconds>(deadline - Clock::now()), [&] {
-      with_target = GrabWindow();
-      slot = TargetUp(with_target, background_);
-      return slot >= 0 || !game_->Running();
-    });
-    ASSERT_TRUE(game_->Running()) << "the game ended while waiting for a target";
-    if (slot < 0) break;
-    if (target_ms < 0) target_ms = MillisecondsSince(started);
-    EXPECT_EQ(PureRedPixels(with_target, kScore), 0) << "a score before any hit";
-    if (const char* path = std::getenv("MARROWTIDE_SCREENSHOT"); path && !screenshot_saved) {
-      ASSERT_TRUE(with_target.save(path, "PNG")) << "cannot write the screenshot " << path;
-      screenshot_saved = true;
-      std::cout << "[e2e] screenshot saved to " << path << "\n";
-    }
-    ASSERT_NO_FATAL_FAILURE(ClickAt(kTargets[slot].center()));
-    ++clicks;
-    scored = PollUntil(seconds(3), [&] {
-      return PureRedPixels(GrabWindow(), kScore) > 0 || !game_->Running();
-    });
-    ASSERT_TRUE(game_->Running()) << "the game ended on the shot";
-    if (scored) score_ms = MillisecondsSince(started);
-  }
+  QImage first_target;
+  bool scored = false;
+  const int clicks = screen_->HitATarget(
+      started + seconds(40), [this] { return Running(); }, &scored,
+      [&](const QImage& with_target) {
+        if (target_ms < 0) {
+          target_ms = MillisecondsSince(started);
+          first_target = with_target;
+        }
+        EXPECT_EQ(PureRedPixels(with_target, kScore), 0) << "a score before any hit";
+      });
+  const long long score_ms = scored ? MillisecondsSince(started) : -1;
+  ASSERT_TRUE(Running()) << "the game ended after " << clicks << " click(s) on a target";
   ASSERT_NE(target_ms, -1) << "no target came up within 40 s of Start";
+  if (const char* path = std::getenv("MARROWTIDE_SCREENSHOT")) {
+    ASSERT_TRUE(first_target.save(path, "PNG")) << "cannot write the screenshot " << path;
+    std::cout << "[e2e] screenshot saved to " << path << "\n";
+  }
   ASSERT_TRUE(scored) << "no red score after " << clicks << " click(s) on a target";
-  ASSERT_EQ(GameWindows().size(), 1u) << "an error box came up on the shot";
+  ASSERT_EQ(screen_->GameWindows().size(), 1u) << "an error box came up on the shot";
 
   // Closed as a window manager closes it, with the timer running and the shot perhaps playing.
   ASSERT_TRUE(server_->AcceptsDeleteWindow(window))
@@ -381,9 +239,9 @@ TEST_F(GameOnXServer, UnderAWindowManagerTheWholeFrameOpensCentredWithoutAMaximi
   EXPECT_EQ(server_->ClientArea(window).size(), kClientArea.size());
 
   // It opened there: once painted, the frame has not moved since it was mapped.
-  window_origin_ = server_->ClientArea(window).topLeft();
+  screen_->SetWindowOrigin(server_->ClientArea(window).topLeft());
   QImage painted;
-  ASSERT_TRUE(WaitUntilPainted(painted))
+  ASSERT_TRUE(screen_->WaitUntilPainted(&painted))
       << "the window did not show the background picture within 10 s";
   const unsigned long frame_window = server_->TopLevelOf(window);
   bool mapped = false;

@@ -83,6 +83,14 @@ std::vector<unsigned long> GameScreen::GameWindows() const {
   return windows;
 }
 
+bool GameScreen::WaitForGameWindows(milliseconds timeout, const std::function<bool()>& running,
+                                    std::vector<unsigned long>* windows) const {
+  return PollUntil(timeout, [&] {
+    *windows = GameWindows();
+    return !windows->empty() || !running();
+  });
+}
+
 Geometry GameScreen::GeometryOf(unsigned long window) const {
   const harness::RunResult shown =
       Xdotool({"getwindowgeometry", "--shell", std::to_string(window)});
@@ -106,6 +114,18 @@ QImage GameScreen::GrabWindow() const {
   return server_.Grab(kClientArea.translated(origin_.x(), origin_.y()));
 }
 
+bool GameScreen::WaitUntilPainted(QImage* shown) const {
+  QImage previous;
+  return PollUntil(seconds(10), [&] {
+    const QImage now = GrabWindow();
+    const bool steady =
+        now == previous && ShareUnlikeBackground(now, background_, kBackground, kTitle) < 0.01;
+    previous = now;
+    if (steady) *shown = now;
+    return steady;
+  });
+}
+
 bool GameScreen::ClickAt(const QPoint& in_window) const {
   const QPoint on_screen = origin_ + in_window;
   return Xdotool({"mousemove", std::to_string(on_screen.x()), std::to_string(on_screen.y()),
@@ -114,7 +134,8 @@ bool GameScreen::ClickAt(const QPoint& in_window) const {
 }
 
 int GameScreen::HitATarget(Clock::time_point deadline, const std::function<bool()>& running,
-                           bool* scored, const std::function<void(const QImage&)>& on_target) const {
+                           bool* scored,
+                           const std::function<void(const QImage&)>& on_target) const {
   *scored = false;
   int clicks = 0;
   while (!*scored && Clock::now() < deadline) {

@@ -11,12 +11,18 @@
 #include <QRect>
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "harness/child_process.h"
 #include "harness/x_display.h"
+
+// Lets test failures show a rectangle as "x,y WIDTHxHEIGHT".
+inline void PrintTo(const QRect& rect, std::ostream* out) {
+  *out << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
+}
 
 namespace e2e {
 
@@ -75,11 +81,19 @@ class GameScreen {
   // The visible top-level windows titled exactly "Marrowtide": the game's, and an error box
   // if one is up (it carries the program's title).
   std::vector<unsigned long> GameWindows() const;
+  // Waits until a window titled "Marrowtide" is up, or `running` says the game ended, or
+  // `timeout` has passed; puts the windows seen last into `windows`. Whether it did not time
+  // out.
+  bool WaitForGameWindows(std::chrono::milliseconds timeout, const std::function<bool()>& running,
+                          std::vector<unsigned long>* windows) const;
   Geometry GeometryOf(unsigned long window) const;
 
   // Where the game window's client area lies on the screen, for the calls below.
   void SetWindowOrigin(QPoint origin) { origin_ = origin; }
   QImage GrabWindow() const;
+  // Waits until the window steadily shows the background picture (the title aside) and puts
+  // that picture into `shown`; false if it does not within 10 s.
+  bool WaitUntilPainted(QImage* shown) const;
   // A left click at a point of the window; whether xdotool managed it.
   bool ClickAt(const QPoint& in_window) const;
 

@@ -91,10 +91,7 @@ class GameOnSoundServer : public testing::Test {
   // The first window titled Marrowtide to come up within `timeout`, or 0.
   unsigned long FirstWindow(milliseconds timeout) {
     std::vector<unsigned long> windows;
-    PollUntil(timeout, [&] {
-      windows = screen_->GameWindows();
-      return !windows.empty() || !Running();
-    });
+    screen_->WaitForGameWindows(timeout, [this] { return Running(); }, &windows);
     return windows.empty() ? 0 : windows.front();
   }
 
@@ -111,10 +108,9 @@ class GameOnSoundServer : public testing::Test {
     ASSERT_TRUE(IsGameWindow(window_)) << "an error box at start";
     const e2e::Geometry geometry = screen_->GeometryOf(window_);
     screen_->SetWindowOrigin(QPoint(geometry.x, geometry.y));
-    ASSERT_TRUE(PollUntil(seconds(10), [&] {
-      return e2e::ShareUnlikeBackground(screen_->GrabWindow(), screen_->Background(),
-                                        e2e::kBackground, e2e::kTitle) < 0.01;
-    })) << "the window did not show the background within 10 s";
+    QImage painted;
+    ASSERT_TRUE(screen_->WaitUntilPainted(&painted))
+        << "the window did not show the background within 10 s";
     ASSERT_TRUE(screen_->ClickAt(e2e::kStartButton));
     bool scored = false;
     screen_->HitATarget(Clock::now() + seconds(40), [this] { return Running(); }, &scored);

@@ -253,6 +253,10 @@ void SoundServer::StartPipeWire() {
     throw std::runtime_error("pipewire did not answer within 10 s; logs:\n" + Logs());
   }
   wireplumber_ = Launch("wireplumber.log", {"wireplumber"});
+  // The folder of pipewire-pulse's socket, made beforehand: a client looking for the server
+  // (the readiness check's pactl) makes it too, and pipewire-pulse gives up when that happens
+  // between its own check for the folder and its making it.
+  MakeFolder(runtime + "/pulse");
   pipewire_pulse_ = Launch("pipewire-pulse.log", {"pipewire-pulse"});
 }
 

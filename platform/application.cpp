@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QFont>
 #include <QMessageBox>
-#include <QTimer>
 
+#include "platform/dispatch.h"
 #include "platform/error_text.h"
 #include "platform/exceptions.h"
 #include "platform/executable_path.h"
@@ -25,11 +25,13 @@ TApplication::TApplication(const char* program) : TComponent(nullptr) {
   // The desktop entry's name: the Wayland app id, by which docks match the window to its entry.
   QGuiApplication::setDesktopFileName("marrowtide");
   Application = this;
+  SetErrorReport([this](const std::exception& error) { HandleException(error); });
 }
 
 TApplication::~TApplication() {
   // Forms and their widgets must go while the toolkit is still up.
   DestroyComponents();
+  SetErrorReport(nullptr);
   Application = nullptr;
 }
 
@@ -53,17 +55,6 @@ void TApplication::Run() {
   QApplication::exec();
 }
 
-void TApplication::Dispatch(const TNotifyEvent& handler, TObject* sender) {
-  if (!handler) return;
-  try {
-    handler(sender);
-  } catch (const std::exception& error) {
-    HandleException(error);
-  } catch (...) {
-    HandleException(Exception("Unknown error"));
-  }
-}
-
 void TApplication::HandleException(const std::exception& error) {
   if (!OnException) {
     ShowException(error);
@@ -76,12 +67,6 @@ void TApplication::HandleException(const std::exception& error) {
   }
 }
 
-void TApplication::HandleExceptionLater(const std::exception& error) {
-  QTimer::singleShot(0, qt_.get(), [this, text = std::string(error.what())] {
-    HandleException(Exception(text));
-  });
-}
-
 void TApplication::ShowException(const std::exception& error) {
   QWidget* over = (main_form_ != nullptr && main_form_->Showing()) ? main_form_->Handle() : nullptr;
   QMessageBox box(QMessageBox::Critical, ToQString(title_), ToQString(ErrorBoxText(error.what())),
@@ -90,6 +75,6 @@ void TApplication::ShowException(const std::exception& error) {
   box.exec();
 }
 
-void TApplication::FormDestroyed(TForm* form) {
-  if (main_form_ == form) main_form_ = nullptr;
+void TApplication::OwnedComponentDestroyed(TComponent* component) {
+  if (main_form_ == component) main_form_ = nullptr;
 }

@@ -9,12 +9,14 @@
 #include <string>
 
 #include "platform/component.h"
+#include "platform/form_builder.h"
 
 class QApplication;
 class TForm;
 
 // The application object: owns the forms, holds the title, runs the event loop, and reports
-// errors that escape event handlers. There is one, reachable as `Application`.
+// errors that escape event handlers (it installs its report as the one Dispatch uses). There
+// is one, reachable as `Application`.
 class TApplication : public TComponent {
  public:
   // Brings up the toolkit. `program` is the executable's name as started (argv[0]), noted for
@@ -32,21 +34,15 @@ class TApplication : public TComponent {
   void CreateForm(Form*& reference) {
     reference = new Form(this);
     if (main_form_ == nullptr) main_form_ = reference;
-    reference->Build();
+    BuildForm(*reference);
   }
   TForm* MainForm() const { return main_form_; }
 
   // Shows the main form and processes events until it is closed.
   void Run();
 
-  // The one way into an event handler: runs `handler(sender)` if set, and reports any error
-  // it raises instead of letting it reach the toolkit.
-  void Dispatch(const TNotifyEvent& handler, TObject* sender);
-
   // Reports an error: through OnException if set, else by the default error report.
   void HandleException(const std::exception& error);
-  // The same, from the next pass of the event loop (for errors met while painting).
-  void HandleExceptionLater(const std::exception& error);
   // The default error report: a modal box over the main window, captioned with the title,
   // with the error icon, the error's text (see ErrorBoxText) and one OK button.
   void ShowException(const std::exception& error);
@@ -54,8 +50,8 @@ class TApplication : public TComponent {
   // Replaces the default error report when set.
   std::function<void(const std::exception& error)> OnException;
 
-  // Told by a form that is going away.
-  void FormDestroyed(TForm* form);
+ protected:
+  void OwnedComponentDestroyed(TComponent* component) override;
 
  private:
   int argc_ = 1;

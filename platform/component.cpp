@@ -12,6 +12,7 @@ TComponent::TComponent(TComponent* owner) : owner_(owner) {
 TComponent::~TComponent() {
   DestroyComponents();
   if (owner_ != nullptr) {
+    owner_->OwnedComponentDestroyed(this);
     auto& siblings = owner_->components_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   }

@@ -32,6 +32,9 @@ class TComponent : public TObject {
  protected:
   // Destroys every owned component now, the last created first.
   void DestroyComponents();
+  // Told by an owned component that is being destroyed, before it leaves Components(); by then
+  // only its address is of use.
+  virtual void OwnedComponentDestroyed(TComponent*) {}
 
  private:
   TComponent* owner_;

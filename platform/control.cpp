@@ -3,7 +3,7 @@
 
 #include "platform/control.h"
 
-#include "platform/application.h"
+#include "platform/dispatch.h"
 #include "platform/form.h"
 
 TControl::TControl(TComponent* owner)
@@ -27,4 +27,4 @@ void TControl::SetVisible(bool visible) {
   VisibleChanged();
 }
 
-void TControl::Click() { Application->Dispatch(OnClick, this); }
+void TControl::Click() { Dispatch(OnClick, this); }

@@ -33,7 +33,7 @@ class TControl : public TComponent {
 
   // Raised by a click of the left mouse button (or the control's own key for buttons).
   TNotifyEvent OnClick;
-  // Runs OnClick, if set, through the application's handler dispatch.
+  // Runs OnClick, if set, through Dispatch.
   void Click();
 
  protected:

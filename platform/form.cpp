@@ -5,8 +5,6 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -20,9 +18,8 @@
 #include <optional>
 
 #include "platform/accessibility.h"
-#include "platform/application.h"
+#include "platform/dispatch.h"
 #include "platform/exceptions.h"
-#include "platform/form_reader.h"
 #include "platform/form_window.h"
 #include "platform/frame_extents.h"
 #include "platform/graphic_control.h"
@@ -39,15 +36,6 @@ bool Meets(const TRect& a, const TRect& b) {
          a.top < end(b.top, b.height) && b.top < end(a.top, a.height);
 }
 
-std::vector<std::uint8_t> ReadResource(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw EReadError("Resource " + path.toStdString() + " not found");
-  }
-  const QByteArray bytes = file.readAll();
-  return {bytes.begin(), bytes.end()};
-}
-
 }  // namespace
 
 TForm::TForm(TComponent* owner) : TComponent(owner), window_(std::make_unique<FormWindow>(*this)) {
@@ -57,7 +45,6 @@ TForm::TForm(TComponent* owner) : TComponent(owner), window_(std::make_unique<Fo
 TForm::~TForm() {
   // Controls own child widgets of the window: they go first.
   DestroyComponents();
-  if (Application != nullptr) Application->FormDestroyed(this);
 }
 
 QWidget* TForm::Handle() const { return window_.get(); }
@@ -68,28 +55,6 @@ const FormBindings& TForm::Bindings() const {
 }
 
 std::string TForm::DescriptionResource() const { return {}; }
-
-void TForm::Build() {
-  const QString resource = ToQString(DescriptionResource());
-  const std::vector<std::uint8_t> text = ReadResource(resource);
-  const QString folder = QFileInfo(resource).path() + '/';
-  // The window can do without a picture: a damaged one is left out and reported once the form
-  // is read, once however many components show it.
-  std::vector<std::string> damaged_files;
-  std::vector<std::string> reports;
-  ReadFormDescription(
-      *this, std::string(text.begin(), text.end()), resource.toStdString(),
-      [&folder](const std::string& name) { return ReadResource(folder + ToQString(name)); },
-      [&](const std::string& file, const std::string& message) {
-        if (std::find(damaged_files.begin(), damaged_files.end(), file) != damaged_files.end()) {
-          return;
-        }
-        damaged_files.push_back(file);
-        reports.push_back(message);
-      });
-  for (const std::string& message : reports) Application->HandleException(EReadError(message));
-  Application->Dispatch(OnCreate, this);
-}
 
 void TForm::SetCaption(std::string caption) {
   caption_ = std::move(caption);
@@ -246,7 +211,7 @@ void TForm::PaintControls(QPainter& painter, const TRect& area) {
       control->Paint(painter);
     } catch (const std::exception& error) {
       // A modal box cannot open inside a paint: report once the paint is over.
-      Application->HandleExceptionLater(error);
+      ReportErrorLater(error);
     }
     painter.restore();
   }

@@ -45,13 +45,9 @@ class TForm : public TComponent {
 
   // The fields and handlers the stored description may name, and the form's class name.
   virtual const FormBindings& Bindings() const;
-  // The Qt resource path of the stored description; pictures are looked up beside it.
+  // The Qt resource path of the stored description (read by BuildForm); pictures are looked
+  // up beside it.
   virtual std::string DescriptionResource() const;
-  // Reads the stored description, creating and binding every component, then raises
-  // OnCreate. An error in OnCreate is reported and does not stop the build; nor does a damaged
-  // picture, which is left out and reported (once per file) before OnCreate. Any other error
-  // of the description is raised as EReadError.
-  void Build();
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);

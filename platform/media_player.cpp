@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "platform/application.h"
+#include "platform/dispatch.h"
 #include "platform/exceptions.h"
 #include "platform/wave_device.h"
 
@@ -50,5 +50,5 @@ unsigned TMediaPlayer::Position() const {
 
 void TMediaPlayer::Finished() {
   notify_value_ = TMPNotifyValues::nvSuccessful;
-  Application->Dispatch(OnNotify, this);
+  Dispatch(OnNotify, this);
 }

@@ -9,7 +9,7 @@
 
 #include <climits>
 
-#include "platform/application.h"
+#include "platform/dispatch.h"
 #include "platform/exceptions.h"
 
 // Owns the Qt timer of one TTimer and hands its events back to it.
@@ -81,4 +81,4 @@ void TTimer::UpdateTimer() {
   if (!host_->Start(interval_)) throw EOutOfResources("Not enough timers available");
 }
 
-void TTimer::Tick() { Application->Dispatch(OnTimer, this); }
+void TTimer::Tick() { Dispatch(OnTimer, this); }

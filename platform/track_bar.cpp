@@ -10,7 +10,7 @@
 #include <QSlider>
 #include <QStyleOptionSlider>
 
-#include "platform/application.h"
+#include "platform/dispatch.h"
 
 namespace {
 
@@ -135,5 +135,5 @@ void TTrackBar::SetFrequency(int frequency) { Slider()->setTickInterval(frequenc
 
 void TTrackBar::Scrolled() {
   position_ = Slider()->sliderPosition();
-  if (!Loading()) Application->Dispatch(OnChange, this);
+  if (!Loading()) Dispatch(OnChange, this);
 }

@@ -20,6 +20,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
+#include "platform/form_builder.h"
 #include "platform/form_reader.h"
 #include "platform/jpeg_image.h"
 #include "support/game_window.h"
@@ -405,7 +406,7 @@ TEST(ReadDescription, PictureMissingBesideTheDescriptionNamesTheFileAndLine) {
   file.close();
   TFileForm form(path.toStdString());
   try {
-    form.Build();
+    BuildForm(form);
     ADD_FAILURE() << "built without an error";
   } catch (const EReadError& error) {
     const std::string message = error.what();

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/application.h"
+#include "platform/dispatch.h"
 #include "platform/error_text.h"
 #include "platform/exceptions.h"
 #include "platform/form.h"
@@ -265,7 +265,7 @@ TEST_F(HostileSound, GameGoesOnAfterADamagedShotAndRecoversWithAGoodOne) {
   const std::string shipped = player.FileName();
   WriteFile(path_, Cut(Wav{}.Build(), 30));
   player.SetFileName(path_);
-  Application->Dispatch([&player](TObject*) { player.Open(); }, &player);
+  Dispatch([&player](TObject*) { player.Open(); }, &player);
   const std::vector<std::string> at_open = TakeReportedErrors();
   ASSERT_EQ(at_open.size(), 1u);
   ExpectReadable(at_open[0]);

@@ -5,7 +5,16 @@
 
 #include <QPushButton>
 
+#include "platform/component_factory.h"
+#include "platform/property_table.h"
+#include "platform/property_value.h"
 #include "platform/qt_convert.h"
+
+namespace {
+
+const RegisteredComponentClass<TButton> kClass("TButton");
+
+}  // namespace
 
 TButton::TButton(TComponent* owner) : TWinControl(owner, new QPushButton) {
   auto* button = static_cast<QPushButton*>(Handle());
@@ -17,4 +26,14 @@ TButton::TButton(TComponent* owner) : TWinControl(owner, new QPushButton) {
 void TButton::SetCaption(std::string caption) {
   caption_ = std::move(caption);
   static_cast<QPushButton*>(Handle())->setText(ToQString(caption_));
+}
+
+const PropertyTable& TButton::Properties() const {
+  static const PropertyTable properties = PropertyTable::Of<TButton>(
+      TWinControl::Properties(),
+      {
+          {"Caption", SetWith(&TButton::SetCaption, &PropertyValue::AsString)},
+          {"OnClick", StoreWith(&TButton::OnClick, &PropertyValue::AsHandler)},
+      });
+  return properties;
 }

@@ -15,6 +15,8 @@ class TButton : public TWinControl {
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);
 
+  const PropertyTable& Properties() const override;
+
  private:
   std::string caption_;
 };

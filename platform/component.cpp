@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/property_table.h"
+
 TComponent::TComponent(TComponent* owner) : owner_(owner) {
   if (owner_ != nullptr) owner_->components_.push_back(this);
 }
@@ -20,4 +22,9 @@ TComponent::~TComponent() {
 
 void TComponent::DestroyComponents() {
   while (!components_.empty()) delete components_.back();  // unlinks itself
+}
+
+const PropertyTable& TComponent::Properties() const {
+  static const PropertyTable none;
+  return none;
 }

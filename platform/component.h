@@ -8,6 +8,8 @@
 
 #include "platform/object.h"
 
+class PropertyTable;
+
 // A named object with an owner. The owner destroys every component it still owns when it is
 // destroyed, the last created first; a component destroyed earlier removes itself from its
 // owner. Components read from a stored description are "loading" until Loaded() is called.
@@ -22,6 +24,10 @@ class TComponent : public TObject {
 
   // The components this one owns, in creation order.
   const std::vector<TComponent*>& Components() const { return components_; }
+
+  // The stored settings the component's class takes, its base classes' included; a class with
+  // settings of its own overrides this (see PropertyTable). A bare component takes none.
+  virtual const PropertyTable& Properties() const;
 
   // True while the component's stored settings are being read.
   bool Loading() const { return loading_; }

@@ -5,6 +5,8 @@
 
 #include "platform/dispatch.h"
 #include "platform/form.h"
+#include "platform/property_table.h"
+#include "platform/property_value.h"
 
 TControl::TControl(TComponent* owner)
     : TComponent(owner), parent_(dynamic_cast<TForm*>(owner)) {}
@@ -28,3 +30,16 @@ void TControl::SetVisible(bool visible) {
 }
 
 void TControl::Click() { Dispatch(OnClick, this); }
+
+const PropertyTable& TControl::Properties() const {
+  static const PropertyTable properties = PropertyTable::Of<TControl>(
+      TComponent::Properties(),
+      {
+          {"Left", SetWith(&TControl::SetLeft, &PropertyValue::AsInt)},
+          {"Top", SetWith(&TControl::SetTop, &PropertyValue::AsInt)},
+          {"Width", SetWith(&TControl::SetWidth, &PropertyValue::AsInt)},
+          {"Height", SetWith(&TControl::SetHeight, &PropertyValue::AsInt)},
+          {"Visible", SetWith(&TControl::SetVisible, &PropertyValue::AsBool)},
+      });
+  return properties;
+}

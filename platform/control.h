@@ -36,6 +36,8 @@ class TControl : public TComponent {
   // Runs OnClick, if set, through Dispatch.
   void Click();
 
+  const PropertyTable& Properties() const override;
+
  protected:
   // Told after the bounds or the visibility changed, with the bounds before the change.
   virtual void BoundsChanged(const TRect& old_bounds) = 0;

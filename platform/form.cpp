@@ -20,9 +20,12 @@
 #include "platform/accessibility.h"
 #include "platform/dispatch.h"
 #include "platform/exceptions.h"
+#include "platform/font_properties.h"
 #include "platform/form_window.h"
 #include "platform/frame_extents.h"
 #include "platform/graphic_control.h"
+#include "platform/property_table.h"
+#include "platform/property_value.h"
 #include "platform/qt_convert.h"
 #include "platform/win_control.h"
 #include "platform/window_placement.h"
@@ -232,4 +235,50 @@ void TForm::TabOrderChanged() {
 void TForm::ForgetControl(TControl* control) {
   window_->Forget(control);
   ForgetAccessible(control);
+}
+
+const PropertyTable& TForm::Properties() const {
+  static const PropertyTable properties = PropertyTable::Of<TForm>(
+      TComponent::Properties(),
+      WithFontProperties<TForm>({
+          {"Caption", SetWith(&TForm::SetCaption, &PropertyValue::AsString)},
+          {"ClientWidth", SetWith(&TForm::SetClientWidth, &PropertyValue::AsInt)},
+          {"ClientHeight", SetWith(&TForm::SetClientHeight, &PropertyValue::AsInt)},
+          {"Left", SetWith(&TForm::SetLeft, &PropertyValue::AsInt)},
+          {"Top", SetWith(&TForm::SetTop, &PropertyValue::AsInt)},
+          {"Color", SetWith(&TForm::SetColor, &PropertyValue::AsColor)},
+          {"BorderStyle",
+           [](TForm& form, const PropertyValue& value) {
+             form.SetBorderStyle(value.AsEnum<TFormBorderStyle>(
+                 {{"bsSingle", TFormBorderStyle::bsSingle},
+                  {"bsSizeable", TFormBorderStyle::bsSizeable}}));
+           }},
+          {"BorderIcons",
+           [](TForm& form, const PropertyValue& value) {
+             const auto icons = value.AsSetOf({"biSystemMenu", "biMinimize", "biMaximize"});
+             form.SetBorderIcons({icons.contains("biSystemMenu"), icons.contains("biMinimize"),
+                                  icons.contains("biMaximize")});
+           }},
+          {"Position",
+           [](TForm& form, const PropertyValue& value) {
+             form.SetPosition(value.AsEnum<TPosition>(
+                 {{"poDesigned", TPosition::poDesigned},
+                  {"poScreenCenter", TPosition::poScreenCenter},
+                  {"poDesktopCenter", TPosition::poDesktopCenter}}));
+           }},
+          {"Icon",
+           [](TForm& form, const PropertyValue& value) {
+             const std::vector<std::uint8_t> bytes = value.AsFileBytes();
+             try {
+               form.SetIcon(bytes);
+             } catch (const std::exception& error) {
+               throw EDamagedPicture(value.AsString(), error.what());
+             }
+           }},
+          // The layout is in pixels at 96 per inch with 13-pixel text; Qt scales for the screen.
+          {"PixelsPerInch", [](TForm&, const PropertyValue& value) { value.AsInt(); }},
+          {"TextHeight", [](TForm&, const PropertyValue& value) { value.AsInt(); }},
+          {"OnCreate", StoreWith(&TForm::OnCreate, &PropertyValue::AsHandler)},
+      }));
+  return properties;
 }

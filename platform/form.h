@@ -83,6 +83,7 @@ class TForm : public TComponent {
   bool Showing() const;
 
   void Loaded() override;
+  const PropertyTable& Properties() const override;
 
   // The windowed controls, in Tab order.
   std::vector<TWinControl*> WinControls() const;

@@ -5,10 +5,11 @@
 
 #include <sstream>
 
-#include "platform/component_properties.h"
+#include "platform/component_factory.h"
 #include "platform/exceptions.h"
 #include "platform/form.h"
 #include "platform/graphic.h"
+#include "platform/property_table.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ bool ParseObjectHeader(const std::string& line, ObjectHeader& header) {
 class DescriptionReader {
  public:
   DescriptionReader(TForm& form, const PictureLoader& pictures)
-      : form_(form), context_{form, pictures, read_pictures_} {}
+      : form_(form), context_{form, form.Bindings(), pictures, read_pictures_} {}
 
   void ReadLine(const std::string& line) {
     ObjectHeader header;
@@ -54,8 +55,11 @@ class DescriptionReader {
       if (equals == std::string::npos) throw EReadError("expected \"Property = Value\"");
       if (open_objects_.empty()) throw EReadError("setting outside an object");
       const std::string name = Trim(line.substr(0, equals));
-      ApplyProperty(*open_objects_.back(), name, ParseDescriptionValue(line.substr(equals + 1)),
-                    context_);
+      const DescriptionValue value = ParseDescriptionValue(line.substr(equals + 1));
+      TComponent& component = *open_objects_.back();
+      const PropertySetter<TComponent>* setter = component.Properties().Find(name);
+      if (setter == nullptr) throw EReadError("unknown property " + name);
+      (*setter)(component, PropertyValue(value, context_));
     }
   }
 

@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-class TForm;
+#include "platform/property_value.h"
 
-// Gives the bytes of a picture file that a description names; throws when there is none.
-using PictureLoader = std::function<std::vector<std::uint8_t>(const std::string& name)>;
+class TForm;
 
 // Told of a picture file whose data cannot be read as its graphic kind: the file's name and the
 // error's text, which names the line.

@@ -5,6 +5,8 @@
 
 #include "platform/accessibility.h"
 #include "platform/form.h"
+#include "platform/property_table.h"
+#include "platform/property_value.h"
 
 void TGraphicControl::Invalidate() {
   if (Parent() != nullptr) Parent()->InvalidateRect(BoundsRect());
@@ -29,4 +31,18 @@ void TGraphicControl::SetAccessibleDescription(std::string description) {
 void TGraphicControl::VisibleChanged() {
   Invalidate();
   AccessibleVisibilityChanged(*this);
+}
+
+const PropertyTable& TGraphicControl::Properties() const {
+  static const PropertyTable properties = PropertyTable::Of<TGraphicControl>(
+      TControl::Properties(),
+      {
+          {"AccessibleName",
+           SetWith(&TGraphicControl::SetAccessibleName, &PropertyValue::AsString)},
+          // What a screen reader says a picture or label is for, after its name.
+          {"AccessibleDescription",
+           SetWith(&TGraphicControl::SetAccessibleDescription, &PropertyValue::AsString)},
+          {"OnClick", StoreWith(&TGraphicControl::OnClick, &PropertyValue::AsHandler)},
+      });
+  return properties;
 }

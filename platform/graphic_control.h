@@ -29,6 +29,8 @@ class TGraphicControl : public TControl {
   const std::string& AccessibleDescription() const { return accessible_description_; }
   void SetAccessibleDescription(std::string description);
 
+  const PropertyTable& Properties() const override;
+
  protected:
   void BoundsChanged(const TRect& old_bounds) override;
   void VisibleChanged() override;

@@ -6,7 +6,16 @@
 #include <QImage>
 #include <QPainter>
 
+#include "platform/component_factory.h"
 #include "platform/picture_drawing.h"
+#include "platform/property_table.h"
+#include "platform/property_value.h"
+
+namespace {
+
+const RegisteredComponentClass<TImage> kClass("TImage");
+
+}  // namespace
 
 TImage::TImage(TComponent* owner) : TGraphicControl(owner) {}
 
@@ -44,4 +53,15 @@ void TImage::Paint(QPainter& painter) {
     drawn_ = std::make_unique<QImage>(std::move(picture));
   }
   painter.drawImage(place.left, place.top, *drawn_);
+}
+
+const PropertyTable& TImage::Properties() const {
+  static const PropertyTable properties = PropertyTable::Of<TImage>(
+      TGraphicControl::Properties(),
+      {
+          {"Picture.Data", SetWith(&TImage::SetPicture, &PropertyValue::AsPicture)},
+          {"Proportional", SetWith(&TImage::SetProportional, &PropertyValue::AsBool)},
+          {"Transparent", SetWith(&TImage::SetTransparent, &PropertyValue::AsBool)},
+      });
+  return properties;
 }

@@ -28,6 +28,7 @@ class TImage : public TGraphicControl {
   void SetTransparent(bool transparent);
 
   void Paint(QPainter& painter) override;
+  const PropertyTable& Properties() const override;
 
  private:
   std::unique_ptr<TGraphic> picture_;

@@ -9,8 +9,17 @@
 #include <utility>
 
 #include "platform/accessibility.h"
+#include "platform/component_factory.h"
+#include "platform/font_properties.h"
 #include "platform/form.h"
+#include "platform/property_table.h"
 #include "platform/qt_convert.h"
+
+namespace {
+
+const RegisteredComponentClass<TLabel> kClass("TLabel");
+
+}  // namespace
 
 TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {}
 
@@ -78,4 +87,17 @@ void TLabel::Paint(QPainter& painter) {
   painter.setFont(font);
   painter.setPen(ToQColor(Font().color));
   painter.drawText(0, QFontMetrics(font).ascent(), ToQString(caption_));
+}
+
+const PropertyTable& TLabel::Properties() const {
+  static const PropertyTable properties = PropertyTable::Of<TLabel>(
+      TGraphicControl::Properties(),
+      WithFontProperties<TLabel>({
+          {"Caption", SetWith(&TLabel::SetCaption, &PropertyValue::AsString)},
+          {"ParentFont", SetWith(&TLabel::SetParentFont, &PropertyValue::AsBool)},
+          {"Color", SetWith(&TLabel::SetColor, &PropertyValue::AsColor)},
+          {"Transparent", SetWith(&TLabel::SetTransparent, &PropertyValue::AsBool)},
+          {"AutoSize", SetWith(&TLabel::SetAutoSize, &PropertyValue::AsBool)},
+      }));
+  return properties;
 }

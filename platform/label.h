@@ -37,6 +37,7 @@ class TLabel : public TGraphicControl {
 
   void Paint(QPainter& painter) override;
   void Loaded() override;
+  const PropertyTable& Properties() const override;
 
  private:
   // Fits the box to the text (an empty caption measures as one space).

@@ -57,6 +57,7 @@ class TMediaPlayer : public TWinControl {
   TNotifyEvent OnNotify;
 
   void Loaded() override;
+  const PropertyTable& Properties() const override;
 
  private:
   void Finished();

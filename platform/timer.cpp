@@ -9,8 +9,17 @@
 
 #include <climits>
 
+#include "platform/component_factory.h"
 #include "platform/dispatch.h"
 #include "platform/exceptions.h"
+#include "platform/property_table.h"
+#include "platform/property_value.h"
+
+namespace {
+
+const RegisteredComponentClass<TTimer> kClass("TTimer");
+
+}  // namespace
 
 // Owns the Qt timer of one TTimer and hands its events back to it.
 class TimerHost : public QObject {
@@ -82,3 +91,14 @@ void TTimer::UpdateTimer() {
 }
 
 void TTimer::Tick() { Dispatch(OnTimer, this); }
+
+const PropertyTable& TTimer::Properties() const {
+  static const PropertyTable properties = PropertyTable::Of<TTimer>(
+      TComponent::Properties(),
+      {
+          {"Enabled", SetWith(&TTimer::SetEnabled, &PropertyValue::AsBool)},
+          {"Interval", SetWith(&TTimer::SetInterval, &PropertyValue::AsUnsigned)},
+          {"OnTimer", SetWith(&TTimer::SetOnTimer, &PropertyValue::AsHandler)},
+      });
+  return properties;
+}

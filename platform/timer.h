@@ -32,6 +32,7 @@ class TTimer : public TComponent {
   int RemainingTime() const;
 
   void Loaded() override;
+  const PropertyTable& Properties() const override;
 
  private:
   friend class TimerHost;

@@ -10,9 +10,14 @@
 #include <QSlider>
 #include <QStyleOptionSlider>
 
+#include "platform/component_factory.h"
 #include "platform/dispatch.h"
+#include "platform/property_table.h"
+#include "platform/property_value.h"
 
 namespace {
+
+const RegisteredComponentClass<TTrackBar> kClass("TTrackBar");
 
 constexpr int kLineSize = 1;
 constexpr int kPageSize = 2;
@@ -136,4 +141,17 @@ void TTrackBar::SetFrequency(int frequency) { Slider()->setTickInterval(frequenc
 void TTrackBar::Scrolled() {
   position_ = Slider()->sliderPosition();
   if (!Loading()) Dispatch(OnChange, this);
+}
+
+const PropertyTable& TTrackBar::Properties() const {
+  static const PropertyTable properties = PropertyTable::Of<TTrackBar>(
+      TWinControl::Properties(),
+      {
+          {"Min", SetWith(&TTrackBar::SetMin, &PropertyValue::AsInt)},
+          {"Max", SetWith(&TTrackBar::SetMax, &PropertyValue::AsInt)},
+          {"Position", SetWith(&TTrackBar::SetPosition, &PropertyValue::AsInt)},
+          {"Frequency", SetWith(&TTrackBar::SetFrequency, &PropertyValue::AsInt)},
+          {"OnChange", StoreWith(&TTrackBar::OnChange, &PropertyValue::AsHandler)},
+      });
+  return properties;
 }

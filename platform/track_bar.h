@@ -27,6 +27,8 @@ class TTrackBar : public TWinControl {
 
   TNotifyEvent OnChange;
 
+  const PropertyTable& Properties() const override;
+
  private:
   QSlider* Slider() const;
   void Scrolled();

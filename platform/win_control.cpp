@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include "platform/form.h"
+#include "platform/property_table.h"
+#include "platform/property_value.h"
 #include "platform/qt_convert.h"
 
 TWinControl::TWinControl(TComponent* owner, QWidget* handle)
@@ -34,3 +36,18 @@ void TWinControl::BoundsChanged(const TRect&) {
 }
 
 void TWinControl::VisibleChanged() { handle_->setVisible(Visible()); }
+
+const PropertyTable& TWinControl::Properties() const {
+  static const PropertyTable properties = PropertyTable::Of<TWinControl>(
+      TControl::Properties(),
+      {
+          {"TabOrder", SetWith(&TWinControl::SetTabOrder, &PropertyValue::AsInt)},
+          // What a screen reader calls a control that shows no text of its own, such as the
+          // slider.
+          {"AccessibleName",
+           [](TWinControl& control, const PropertyValue& value) {
+             control.Handle()->setAccessibleName(ToQString(value.AsString()));
+           }},
+      });
+  return properties;
+}

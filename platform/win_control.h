@@ -26,6 +26,8 @@ class TWinControl : public TControl {
   bool CanFocus() const;
   void SetFocus();
 
+  const PropertyTable& Properties() const override;
+
  protected:
   void BoundsChanged(const TRect& old_bounds) override;
   void VisibleChanged() override;

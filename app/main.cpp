@@ -12,6 +12,7 @@ int main(int, char* argv[]) {
   TApplication application(argv[0]);
   Application->Initialize();
   Application->SetTitle("Marrowtide");
+  Application->SetDesktopName("marrowtide");
   try {
     Application->CreateForm(Form1);
   } catch (const std::exception& error) {

@@ -36,7 +36,6 @@ class AccessibleGraphicControl : public QAccessibleInterface, public QAccessible
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  protected:
-  TGraphicControl& Control() const { return control_; }
   bool Clickable() const;
 
  private:

@@ -22,8 +22,6 @@ TApplication::TApplication(const char* program) : TComponent(nullptr) {
   argv_[0] = const_cast<char*>(program);
   argv_[1] = nullptr;
   qt_ = StartQtApplication(argc_, argv_, program);
-  // The desktop entry's name: the Wayland app id, by which docks match the window to its entry.
-  QGuiApplication::setDesktopFileName("marrowtide");
   Application = this;
   SetErrorReport([this](const std::exception& error) { HandleException(error); });
 }
@@ -47,6 +45,10 @@ void TApplication::Initialize() {
 void TApplication::SetTitle(std::string title) {
   title_ = std::move(title);
   QApplication::setApplicationName(ToQString(title_));
+}
+
+void TApplication::SetDesktopName(const std::string& name) {
+  QGuiApplication::setDesktopFileName(ToQString(name));
 }
 
 void TApplication::Run() {

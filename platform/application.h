@@ -24,9 +24,15 @@ class TApplication : public TComponent {
   explicit TApplication(const char* program);
   ~TApplication() override;
 
+  // Readies the toolkit for the forms: installs the font substitutes, faces that stand in for
+  // the classic Windows face where the system lacks it.
   void Initialize();
-  const std::string& Title() const { return title_; }
+  // The title: the caption of the error box, and the application name the window system knows
+  // the program by (the class of its windows on X11).
   void SetTitle(std::string title);
+  // The name of the program's desktop entry, without ".desktop": the Wayland app id, by which
+  // docks match the program's windows to its entry. Set before the first form is created.
+  void SetDesktopName(const std::string& name);
 
   // Creates a form of class `Form`, stores it in `reference` before building it, then builds
   // it from its stored description. The first form created is the main form.
@@ -36,7 +42,6 @@ class TApplication : public TComponent {
     if (main_form_ == nullptr) main_form_ = reference;
     BuildForm(*reference);
   }
-  TForm* MainForm() const { return main_form_; }
 
   // Shows the main form and processes events until it is closed.
   void Run();

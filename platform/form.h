@@ -96,9 +96,13 @@ class TForm : public TComponent {
   // Called by its window when it is first exposed on the screen, its frame known by then.
   void WindowExposed();
 
-  // Called by controls.
+  // Marks `rect` of the client area for the next paint; called by graphic controls.
   void InvalidateRect(const TRect& rect);
+  // Orders the windowed controls' Tab sequence by their TabOrder, once loaded; called by a
+  // windowed control whose TabOrder changed.
   void TabOrderChanged();
+  // Drops what the form and its window keep of `control` (a press on it, its accessible
+  // object); called by every control as it goes.
   void ForgetControl(TControl* control);
 
  private:

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QMargins>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -134,9 +135,9 @@ void TForm::PlaceOnScreen() {
   // window is placed again once it is up if its frame turns out otherwise.
   window_->winId();
   const std::optional<QMargins> told = FrameExtentsBeforeShow(*window_->windowHandle());
-  placed_with_frame_ = told ? *told : window_->windowHandle()->frameMargins();
-  frame_to_confirm_ = true;
-  Centre(placed_with_frame_);
+  frame_to_confirm_ =
+      std::make_unique<QMargins>(told ? *told : window_->windowHandle()->frameMargins());
+  Centre(*frame_to_confirm_);
 }
 
 void TForm::Centre(const QMargins& frame) {
@@ -148,10 +149,10 @@ void TForm::Centre(const QMargins& frame) {
 }
 
 void TForm::WindowExposed() {
-  if (!frame_to_confirm_) return;
-  frame_to_confirm_ = false;
+  if (frame_to_confirm_ == nullptr) return;
+  const std::unique_ptr<QMargins> placed_with = std::move(frame_to_confirm_);
   const QMargins frame = window_->windowHandle()->frameMargins();
-  if (frame != placed_with_frame_) Centre(frame);
+  if (frame != *placed_with) Centre(frame);
 }
 
 void TForm::Show() {

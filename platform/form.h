@@ -3,8 +3,6 @@
 
 #pragma once
 
-#include <QMargins>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "platform/form_bindings.h"
 #include "platform/rect.h"
 
+class QMargins;
 class QPainter;
 class QWidget;
 class TControl;
@@ -123,7 +122,7 @@ class TForm : public TComponent {
   TBorderIcons border_icons_;
   TPosition position_ = TPosition::poDesigned;
   bool placed_ = false;
-  // The frame the window was centred with, and whether it is still to be checked once shown.
-  QMargins placed_with_frame_;
-  bool frame_to_confirm_ = false;
+  // The frame the window was centred with while it is still to be checked once shown; null
+  // otherwise.
+  std::unique_ptr<QMargins> frame_to_confirm_;
 };

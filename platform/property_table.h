@@ -40,7 +40,15 @@ PropertySetter<Component> StoreWith(Field Component::*field, Read (PropertyValue
 }
 
 // The stored settings a component class takes, by name, followed by those of the class it
-// extends. Each class keeps its table in its own file and returns it from Properties().
+// extends. A class with settings of its own makes its table once, in its own file, on its base
+// class's table, and returns it from Properties():
+//
+//   const PropertyTable& TButton::Properties() const {
+//     static const PropertyTable properties = PropertyTable::Of<TButton>(
+//         TWinControl::Properties(),
+//         {{"Caption", SetWith(&TButton::SetCaption, &PropertyValue::AsString)}});
+//     return properties;
+//   }
 class PropertyTable {
  public:
   // A table without settings, extending none.

@@ -57,7 +57,10 @@ void WriteFigure(int order, const std::string& name, const std::string& value,
 
 std::string Ratio(double ours, double floor) {
   if (!(floor > 0)) return "-";
-  return "x" + Format(ours / floor, 2);
+  // Appended rather than "x" + ..., which GCC 12 wrongly warns about (-Wrestrict).
+  std::string ratio = "x";
+  ratio += Format(ours / floor, 2);
+  return ratio;
 }
 
 std::string Format(double value, int decimals, const std::string& unit) {

@@ -14,6 +14,9 @@ namespace bench {
 
 // Where a figure stands among the table's rows, top to bottom.
 enum Order {
+  kSoundHitOrder = 1,
+  kSoundIdleOrder = 2,
+  kSoundStartupOrder = 3,
   kStartupOrder = 10,
   kMemoryOrder = 20,
   kFirstPaintOrder = 30,

@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QMessageBox>
 
+#include <filesystem>
+
 #include "platform/dispatch.h"
 #include "platform/error_text.h"
 #include "platform/exceptions.h"
@@ -14,11 +16,16 @@
 #include "platform/form.h"
 #include "platform/qt_convert.h"
 #include "platform/qt_start.h"
+#include "platform/sound_connection.h"
 
 TApplication* Application = nullptr;
 
 TApplication::TApplication(const char* program) : TComponent(nullptr) {
   NoteProgramStart(program);
+  // The sound server's connection is made meanwhile, off this thread; the first sound opened
+  // takes it. Until then the stream goes by the program's file name.
+  const std::string file_name = std::filesystem::path(program).filename().string();
+  BeginSoundConnection({file_name, file_name});
   argv_[0] = const_cast<char*>(program);
   argv_[1] = nullptr;
   qt_ = StartQtApplication(argc_, argv_, program);
@@ -29,6 +36,7 @@ TApplication::TApplication(const char* program) : TComponent(nullptr) {
 TApplication::~TApplication() {
   // Forms and their widgets must go while the toolkit is still up.
   DestroyComponents();
+  EndSoundConnection();
   SetErrorReport(nullptr);
   Application = nullptr;
 }

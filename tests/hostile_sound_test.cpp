@@ -7,11 +7,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -25,70 +30,71 @@
 #include "platform/form.h"
 #include "platform/media_player.h"
 #include "support/game_window.h"
+#include "support/wav_file.h"
 #include "support/reported_errors.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 constexpr int kTimeoutMs = 10000;
 
-void PutLe(Bytes& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-void PutTag(Bytes& out, const char* tag) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
+// An 8-bit companded sound (A-law is tag 6, mu-law tag 7).
+Wav Companded(std::uint16_t tag) {
+  Wav wav;
+  wav.format_tag = tag;
+  wav.bits = 8;
+  return wav;
 }
 
-// The fields of a RIFF/WAVE file with one "fmt " and one "data" chunk, each of which a case
-// may spoil. The declared sizes follow the real ones unless set.
-struct Wav {
-  std::uint16_t format_tag = 1;  // PCM
-  std::uint16_t channels = 1;
-  std::uint32_t rate = 22050;
-  std::uint16_t bits = 16;
-  std::uint32_t frames = 2205;  // 0.1 s
-  std::int64_t riff_size = -1;
-  std::int64_t data_size = -1;
-
-  Bytes Build() const {
-    const std::uint16_t block_align = static_cast<std::uint16_t>(channels * bits / 8);
-    Bytes samples;
-    for (std::uint32_t i = 0; i < frames * block_align; ++i) {
-      samples.push_back(static_cast<std::uint8_t>(1 + i % 200));
+// Sample data for an ADPCM sound: `blocks` blocks of `block_align` bytes, each beginning with
+// a plausible header, so that only the block sizes can be wrong.
+Bytes AdpcmBlocks(std::uint16_t block_align, int blocks) {
+  Bytes data;
+  for (int block = 0; block < blocks; ++block) {
+    for (std::uint16_t i = 0; i < block_align; ++i) {
+      data.push_back(static_cast<std::uint8_t>(i < 2 ? 0 : 0x11 * (i % 15)));
     }
-    Bytes out;
-    PutTag(out, "RIFF");
-    PutLe(out, riff_size >= 0 ? static_cast<std::uint32_t>(riff_size)
-                              : static_cast<std::uint32_t>(36 + samples.size()),
-          4);
-    PutTag(out, "WAVE");
-    PutTag(out, "fmt ");
-    PutLe(out, 16, 4);
-    PutLe(out, format_tag, 2);
-    PutLe(out, channels, 2);
-    PutLe(out, rate, 4);
-    PutLe(out, rate * block_align, 4);
-    PutLe(out, block_align, 2);
-    PutLe(out, bits, 2);
-    PutTag(out, "data");
-    PutLe(out, data_size >= 0 ? static_cast<std::uint32_t>(data_size)
-                              : static_cast<std::uint32_t>(samples.size()),
-          4);
-    out.insert(out.end(), samples.begin(), samples.end());
-    return out;
   }
-};
+  return data;
+}
+
+// A mono ADPCM sound of format `tag` whose blocks are `block_align` bytes, declaring
+// `frames_per_block` frames each; the format's own extension fields follow.
+Wav Adpcm(std::uint16_t tag, std::uint16_t block_align, std::uint16_t frames_per_block,
+          int blocks) {
+  Wav wav;
+  wav.format_tag = tag;
+  wav.bits = 4;
+  wav.block_align = block_align;
+  wav.extended = true;
+  PutLe(wav.extension, frames_per_block, 2);
+  wav.raw = true;
+  wav.data = AdpcmBlocks(block_align, blocks);
+  return wav;
+}
+
+// IMA ADPCM (tag 0x11).
+Wav ImaAdpcm(std::uint16_t block_align, std::uint16_t frames_per_block, int blocks = 8) {
+  return Adpcm(0x11, block_align, frames_per_block, blocks);
+}
+
+// MS ADPCM (tag 2), with the seven standard coefficient pairs.
+Wav MsAdpcm(std::uint16_t block_align, std::uint16_t frames_per_block, int blocks = 8) {
+  Wav wav = Adpcm(2, block_align, frames_per_block, blocks);
+  PutLe(wav.extension, 7, 2);
+  const int coefficients[][2] = {{256, 0},  {512, -256}, {0, 0},     {192, 64},
+                                 {240, 0}, {460, -208}, {392, -232}};
+  for (const auto& pair : coefficients) {
+    PutLe(wav.extension, static_cast<std::uint16_t>(pair[0]), 2);
+    PutLe(wav.extension, static_cast<std::uint16_t>(pair[1]), 2);
+  }
+  return wav;
+}
 
 Bytes Cut(Bytes bytes, std::size_t size) {
   bytes.resize(size);
   return bytes;
 }
 
-void WriteFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // What the player reads: a non-empty line of printable text that, with the full stop the error
 // box adds, ends a sentence (and not with two stops).
@@ -121,6 +127,8 @@ struct HostileCase {
   const char* name;
   Bytes bytes;
   Outcome outcome;
+  // Part of what a refusal says, where it matters which check refused.
+  const char* says = "";
 };
 
 class HostileSound : public testing::Test {
@@ -185,8 +193,29 @@ TEST_F(HostileSound, DamagedFilesAreRefusedWithATextOrPlayed) {
   unknown_tag.format_tag = 0x7A7A;
   Wav odd_bits;
   odd_bits.bits = 7;
+  Wav no_frames;
+  no_frames.frames = 0;
+  Wav half_a_frame;
+  half_a_frame.raw = true;
+  half_a_frame.data = {0x40};
+  Wav half_a_stereo_frame;
+  half_a_stereo_frame.channels = 2;
+  half_a_stereo_frame.raw = true;
+  half_a_stereo_frame.data = {0x40, 0x40};
+  Wav many_channels;
+  many_channels.channels = 255;
+  many_channels.frames = 100;
+  Wav float64;
+  float64.format_tag = 3;
+  float64.bits = 64;
+  Wav float32;
+  float32.format_tag = 3;
+  float32.bits = 32;
+  float32.raw = true;
+  float32.data.assign(4 * 2205, 0);
+  for (std::size_t i = 3; i < float32.data.size(); i += 4) float32.data[i] = 0x3e;  // 0.125..
   const HostileCase cases[] = {
-      {"empty", {}, Outcome::kRefused},
+      {"empty", {}, Outcome::kRefused, "is empty"},
       {"not a sound", {'h', 'e', 'l', 'l', 'o', '\n'}, Outcome::kRefused},
       {"cut inside the RIFF header", Cut(good, 10), Outcome::kRefused},
       {"cut inside the fmt chunk", Cut(good, 30), Outcome::kRefused},
@@ -198,11 +227,40 @@ TEST_F(HostileSound, DamagedFilesAreRefusedWithATextOrPlayed) {
       {"zero sample rate", no_rate.Build(), Outcome::kRefused},
       {"unknown format tag", unknown_tag.Build(), Outcome::kRefused},
       {"7 bits per sample", odd_bits.Build(), Outcome::kRefused},
+      {"no frames at all", no_frames.Build(), Outcome::kOpens},
+      {"half a frame", half_a_frame.Build(), Outcome::kOpens},
+      {"half a stereo frame", half_a_stereo_frame.Build(), Outcome::kOpens},
+      {"1 Hz, for 2205 s", PcmAt(1, 2205).Build(), Outcome::kRefused, "too long for a shot"},
+      {"10 Hz, for 220 s", PcmAt(10, 2205).Build(), Outcome::kRefused, "too long for a shot"},
+      {"100 Hz, for 61 s", PcmAt(100, 6100).Build(), Outcome::kRefused, "too long for a shot"},
+      {"1 Hz, for 1 s", PcmAt(1, 1).Build(), Outcome::kOpens},
+      {"10 Hz, for 0.3 s", PcmAt(10, 3).Build(), Outcome::kOpens},
+      {"100 Hz, for 0.3 s", PcmAt(100, 30).Build(), Outcome::kOpens},
+      {"4,294,967,295 Hz", PcmAt(4294967295u, 2205).Build(), Outcome::kRefused},
+      {"255 channels", many_channels.Build(), Outcome::kRefused},
+      {"A-law", Companded(6).Build(), Outcome::kOpens},
+      {"mu-law", Companded(7).Build(), Outcome::kOpens},
+      {"32-bit float", float32.Build(), Outcome::kOpens},
+      {"64-bit float", float64.Build(), Outcome::kRefused},
+      {"IMA ADPCM", ImaAdpcm(256, 505).Build(), Outcome::kOpens},
+      {"IMA ADPCM, blocks of 0 bytes", ImaAdpcm(0, 505).Build(), Outcome::kRefused},
+      {"IMA ADPCM, blocks shorter than their header", ImaAdpcm(3, 505).Build(),
+       Outcome::kRefused},
+      {"IMA ADPCM, more frames a block than its bytes hold", ImaAdpcm(256, 65535).Build(),
+       Outcome::kRefused},
+      {"IMA ADPCM, a last block cut short", Cut(ImaAdpcm(256, 505).Build(), 60 + 7 * 256 + 9),
+       Outcome::kOpens},
+      {"MS ADPCM", MsAdpcm(256, 500).Build(), Outcome::kOpens},
+      {"MS ADPCM, blocks of 0 bytes", MsAdpcm(0, 500).Build(), Outcome::kRefused},
+      {"MS ADPCM, blocks shorter than their header", MsAdpcm(6, 500).Build(), Outcome::kRefused},
+      {"MS ADPCM, more frames a block than its bytes hold", MsAdpcm(256, 65535).Build(),
+       Outcome::kRefused},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile(path_, c.bytes);
-    OpenAndCheck(c.outcome);
+    const std::string message = OpenAndCheck(c.outcome);
+    EXPECT_NE(message.find(c.says), std::string::npos) << message;
     if (c.outcome == Outcome::kOpens) ExpectPlaysToTheEnd();
     player_->Close();
   }
@@ -212,9 +270,58 @@ TEST_F(HostileSound, DamagedFilesAreRefusedWithATextOrPlayed) {
   ExpectPlaysToTheEnd();
 }
 
-TEST_F(HostileSound, AFolderOfThatNameIsRefused) {
-  std::filesystem::create_directory(path_);
-  OpenAndCheck(Outcome::kRefused);
+// Nothing but a regular file is read: a named pipe that nobody writes would hold the open for
+// ever, a device might never end. Each is refused at once, by name.
+TEST_F(HostileSound, WhatIsNotARegularFileIsRefusedAtOnceNamingIt) {
+  const struct {
+    const char* kind;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+      {"a named pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+      {"a socket",
+       [](const std::string& path) {
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         ASSERT_LT(path.size(), sizeof(address.sun_path));
+         path.copy(address.sun_path, path.size());
+         const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+         ASSERT_GE(listener, 0);
+         ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+         close(listener);
+       }},
+      {"a device",
+       [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::filesystem::remove_all(path_);
+    c.make(path_);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string message = OpenAndCheck(Outcome::kRefused);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_NE(message.find(path_), std::string::npos) << message;
+    EXPECT_NE(message.find(c.kind), std::string::npos) << message;
+  }
+}
+
+// A file of a gigabyte (sparse, so the test stays cheap) with a good header declaring all of it
+// as samples: refused from its length, before a byte of it is read or decoded.
+TEST_F(HostileSound, AHugeFileIsRefusedBeforeItIsRead) {
+  Wav header = PcmAt(44100, 0);
+  header.data_size = (1u << 30) - 44;
+  WriteFile(path_, header.Build());
+  std::filesystem::resize_file(path_, 1u << 30);
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  const auto start = std::chrono::steady_clock::now();
+  const std::string message = OpenAndCheck(Outcome::kRefused);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_NE(message.find("too large for a shot: 1024 MiB"), std::string::npos) << message;
+  // The peak resident size, in KiB, grew by less than a sixteenth of the file.
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);
 }
 
 TEST_F(HostileSound, AFileThatCannotBeReadIsRefusedNamingIt) {

@@ -8,12 +8,16 @@
 
 #include <QTest>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <QTemporaryDir>
+
 #include "game/game_rules.h"
 #include "platform/error_text.h"
+#include "platform/sound_connection.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
 
@@ -51,6 +55,45 @@ TEST_F(SoundDevice, NoDeviceAtAllGivesOneErrorAtStartAndOnePerHit) {
   }
   EXPECT_EQ(Score, 0);
   EXPECT_EQ(game.form().Label1->Caption(), "");
+}
+
+// No PipeWire, no PulseAudio (a runtime folder without their sockets, a server address where
+// none listens) and no ALSA device (a configuration that defines none): the one error says
+// what was tried, whether the connection was begun as the application started or at the open.
+TEST_F(SoundDevice, NoServerAndNoDeviceSaysWhatWasTried) {
+  QTemporaryDir runtime;
+  ASSERT_TRUE(runtime.isValid());
+  const std::string empty_config = runtime.filePath("asound.conf").toStdString();
+  std::FILE* config = std::fopen(empty_config.c_str(), "w");
+  ASSERT_NE(config, nullptr);
+  std::fclose(config);
+  const char* runtime_before = std::getenv("XDG_RUNTIME_DIR");
+  const std::string kept = runtime_before != nullptr ? runtime_before : "";
+  unsetenv("SDL_AUDIODRIVER");
+  setenv("XDG_RUNTIME_DIR", runtime.path().toStdString().c_str(), 1);
+  setenv("PULSE_SERVER", ("unix:" + runtime.filePath("none").toStdString()).c_str(), 1);
+  setenv("ALSA_CONFIG_PATH", empty_config.c_str(), 1);
+  for (const bool begun_at_start : {true, false}) {
+    SCOPED_TRACE(begun_at_start);
+    if (begun_at_start) BeginSoundConnection({"test", "test"});
+    GameWindow game;
+    const std::vector<std::string> at_start = TakeReportedErrors();
+    ASSERT_EQ(at_start.size(), 1u);
+    EXPECT_EQ(at_start[0].rfind("No sound server found (PipeWire and PulseAudio are not running) "
+                                "and the default ALSA device could not be opened: ",
+                                0),
+              0u)
+        << at_start[0];
+    EXPECT_EQ(at_start[0].back(), '.') << at_start[0];
+    EXPECT_FALSE(game.form().MediaPlayer1->IsOpen());
+  }
+  if (runtime_before != nullptr) {
+    setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);
+  } else {
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+  unsetenv("PULSE_SERVER");
+  unsetenv("ALSA_CONFIG_PATH");
 }
 
 // The disk driver drops its device when it cannot write the output: a device that opened and

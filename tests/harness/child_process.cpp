@@ -41,6 +41,7 @@ using Clock = std::chrono::steady_clock;
   if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0) {
     fail(errno);
   }
+  for (const std::string& name : options.unset_environment) unsetenv(name.c_str());
   for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
   if (!options.output_file.empty()) {
     const int out = open(options.output_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);

@@ -1,0 +1,238 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
+// The real game binary on a private X server and a private PipeWire server, played as a player
+// would: closing the window ends the process at once whatever the sound and the server are
+// doing, a server that does not answer does not hold the start, and a sanitizer build plays
+// and closes without a report.
+//
+// Each test runs a copy of the game in a folder of its own, with the "gunshot.wav" it needs
+// beside it.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <QImage>
+#include <QPoint>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/game_screen.h"
+#include "harness/child_process.h"
+#include "harness/sound_server.h"
+#include "harness/x_display.h"
+#include "support/heard_sound.h"
+
+// MARROWTIDE_EXECUTABLE, MARROWTIDE_BACKGROUND and MARROWTIDE_SHOT (the shipped gunshot) come
+// from the build (tests/e2e/CMakeLists.txt).
+
+namespace {
+
+using e2e::Clock;
+using e2e::MillisecondsSince;
+using e2e::PollUntil;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// From the close to the end of the process. The aim is about a tenth of this; the bound only
+// says the process did not wait for the sound or the server.
+constexpr auto kPromptExit = milliseconds(1000);
+
+class GameOnSoundServer : public testing::Test {
+ protected:
+  void SetUp() override {
+    temp_ = std::make_unique<harness::TempDirectory>();
+    try {
+      sound_ = std::make_unique<harness::SoundServer>(harness::SoundServerKind::kPipeWire);
+      x_ = std::make_unique<harness::VirtualServer>(800, 600, temp_->Path() + "/xvfb.log");
+      screen_ = std::make_unique<e2e::GameScreen>(*x_, MARROWTIDE_BACKGROUND);
+    } catch (const std::exception& error) {
+      FAIL() << error.what();
+    }
+    folder_ = temp_->Path() + "/game";
+    std::filesystem::create_directory(folder_);
+    std::filesystem::copy_file(MARROWTIDE_EXECUTABLE, folder_ + "/marrowtide");
+  }
+
+  void TearDown() override {
+    if (HasFailure() && temp_) {
+      std::cerr << "--- game output ---\n"
+                << harness::ReadTextFile(temp_->Path() + "/game.log") << "---\n";
+      if (sound_) std::cerr << sound_->Logs();
+    }
+    game_.reset();
+    x_.reset();
+    sound_.reset();
+  }
+
+  void UseShippedShot() { std::filesystem::copy_file(MARROWTIDE_SHOT, folder_ + "/gunshot.wav"); }
+
+  // Starts the game from its folder, playing on the private servers as on a desktop.
+  void Launch() {
+    harness::ChildOptions options;
+    sound_->ApplyTo(options);
+    options.environment["DISPLAY"] = x_->Name();
+    options.environment["QT_QPA_PLATFORM"] = "xcb";
+    options.unset_environment.push_back("SDL_AUDIODRIVER");
+    options.working_directory = temp_->Path();
+    options.output_file = temp_->Path() + "/game.log";
+    launched_ = Clock::now();
+    game_ = std::make_unique<harness::ChildProcess>(
+        std::vector<std::string>{folder_ + "/marrowtide"}, options);
+  }
+
+  bool Running() const { return game_->Running(); }
+
+  // The first window titled Marrowtide to come up within `timeout`, or 0.
+  unsigned long FirstWindow(milliseconds timeout) {
+    std::vector<unsigned long> windows;
+    PollUntil(timeout, [&] {
+      windows = screen_->GameWindows();
+      return !windows.empty() || !Running();
+    });
+    return windows.empty() ? 0 : windows.front();
+  }
+
+  bool IsGameWindow(unsigned long window) const {
+    const e2e::Geometry geometry = screen_->GeometryOf(window);
+    return geometry.width == e2e::kClientArea.width() &&
+           geometry.height == e2e::kClientArea.height();
+  }
+
+  // Waits for the game window (no box at start), presses Start and hits a target.
+  void StartAndHit() {
+    window_ = FirstWindow(seconds(15));
+    ASSERT_NE(window_, 0u) << "no window within 15 s";
+    ASSERT_TRUE(IsGameWindow(window_)) << "an error box at start";
+    const e2e::Geometry geometry = screen_->GeometryOf(window_);
+    screen_->SetWindowOrigin(QPoint(geometry.x, geometry.y));
+    ASSERT_TRUE(PollUntil(seconds(10), [&] {
+      return e2e::ShareUnlikeBackground(screen_->GrabWindow(), screen_->Background(),
+                                        e2e::kBackground, e2e::kTitle) < 0.01;
+    })) << "the window did not show the background within 10 s";
+    ASSERT_TRUE(screen_->ClickAt(e2e::kStartButton));
+    bool scored = false;
+    screen_->HitATarget(Clock::now() + seconds(40), [this] { return Running(); }, &scored);
+    ASSERT_TRUE(Running()) << "the game ended before a hit";
+    ASSERT_TRUE(scored) << "no hit scored within 40 s of Start";
+    ASSERT_EQ(screen_->GameWindows().size(), 1u) << "an error box came up on the shot";
+  }
+
+  // Whether the game's stream is playing now.
+  bool ShotPlaying() const {
+    for (const harness::PlaybackStream& stream : sound_->PlaybackStreams()) {
+      const auto name = stream.properties.find("application.name");
+      if (name != stream.properties.end() && name->second == "Marrowtide" && stream.active) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Closes `window` as a window manager does and expects the process to end promptly with
+  // exit code 0; prints how long it took.
+  void CloseAndExpectPromptExit(unsigned long window, const std::string& situation) {
+    ASSERT_TRUE(x_->AcceptsDeleteWindow(window));
+    const auto closing = Clock::now();
+    ASSERT_NO_THROW(x_->SendDeleteWindow(window));
+    const std::optional<int> status = game_->WaitForExit(seconds(10));
+    const long long exit_ms = MillisecondsSince(closing);
+    ASSERT_TRUE(status.has_value()) << "the game still runs 10 s after the close " << situation;
+    std::cout << "[real sound] exited " << exit_ms << " ms after the close " << situation << "\n";
+    EXPECT_LE(exit_ms, kPromptExit.count()) << "the close " << situation << " waited";
+    ASSERT_TRUE(WIFEXITED(*status)) << "the game was ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << "the game's exit code";
+  }
+
+  std::unique_ptr<harness::TempDirectory> temp_;
+  std::unique_ptr<harness::SoundServer> sound_;
+  std::unique_ptr<harness::VirtualServer> x_;
+  std::unique_ptr<e2e::GameScreen> screen_;
+  std::unique_ptr<harness::ChildProcess> game_;
+  std::string folder_;
+  Clock::time_point launched_;
+  unsigned long window_ = 0;
+};
+
+// A legal sound at a very low rate lasts seconds in a few frames; it still plays when the
+// window is closed.
+class LowRateShot : public GameOnSoundServer, public testing::WithParamInterface<int> {};
+
+TEST_P(LowRateShot, CloseWhileItPlaysEndsTheProcessAtOnce) {
+  const int rate = GetParam();
+  WriteWavFile(folder_ + "/gunshot.wav", rate, NoiseBurst(rate, 3.0));
+  Launch();
+  ASSERT_NO_FATAL_FAILURE(StartAndHit());
+  ASSERT_TRUE(PollUntil(seconds(2), [&] { return ShotPlaying(); }))
+      << "the " << rate << " Hz shot is not playing after the hit";
+  CloseAndExpectPromptExit(window_, "while a " + std::to_string(rate) + " Hz shot plays");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, LowRateShot, testing::Values(1, 10),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "Hz";
+                         });
+
+TEST_F(GameOnSoundServer, CloseWithTheServerFrozenMidGameEndsTheProcessAtOnce) {
+  UseShippedShot();
+  Launch();
+  ASSERT_NO_FATAL_FAILURE(StartAndHit());
+  sound_->Freeze();
+  // Hits go on scoring while the server does not answer.
+  bool scored = false;
+  screen_->HitATarget(Clock::now() + seconds(40), [this] { return Running(); }, &scored);
+  ASSERT_TRUE(Running()) << "the game ended on a hit with the server frozen";
+  ASSERT_TRUE(scored) << "no hit scored with the server frozen";
+  ASSERT_EQ(screen_->GameWindows().size(), 1u) << "an error box came up with the server frozen";
+  CloseAndExpectPromptExit(window_, "with the server frozen");
+}
+
+TEST_F(GameOnSoundServer, StartWithTheServerFrozenShowsTheBoxThenTheWindow) {
+  UseShippedShot();
+  sound_->Freeze();
+  Launch();
+  // The sound cannot open: its box comes first, within a few seconds, then the window.
+  const unsigned long box = FirstWindow(seconds(5));
+  const long long box_ms = MillisecondsSince(launched_);
+  ASSERT_NE(box, 0u) << "no window within 5 s of the start with the server frozen";
+  ASSERT_FALSE(IsGameWindow(box)) << "the game window came without an error box";
+  std::cout << "[real sound] the error box came " << box_ms
+            << " ms after the start with the server frozen\n";
+  ASSERT_NO_THROW(x_->SendDeleteWindow(box));
+  unsigned long window = 0;
+  ASSERT_TRUE(PollUntil(seconds(5), [&] {
+    for (unsigned long shown : screen_->GameWindows()) {
+      if (IsGameWindow(shown)) window = shown;
+    }
+    return window != 0 || !Running();
+  })) << "no game window within 5 s of closing the box";
+  ASSERT_TRUE(Running());
+  CloseAndExpectPromptExit(window, "after a start with the server frozen");
+}
+
+// In the sanitizer build this is the run a desktop session sees: LeakSanitizer checks at the
+// exit, with the suite's suppressions; any report fails the exit code and shows in the output.
+TEST_F(GameOnSoundServer, PlaysAndClosesWithoutASanitizerReport) {
+  UseShippedShot();
+  Launch();
+  ASSERT_NO_FATAL_FAILURE(StartAndHit());
+  // The shot plays to its end and the stream goes idle, as in a game.
+  ASSERT_TRUE(PollUntil(seconds(5), [&] { return !ShotPlaying(); }));
+  CloseAndExpectPromptExit(window_, "after a shot");
+  const std::string output = harness::ReadTextFile(temp_->Path() + "/game.log");
+  for (const char* report : {"Sanitizer", "runtime error:"}) {
+    EXPECT_EQ(output.find(report), std::string::npos) << "a sanitizer report:\n" << output;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

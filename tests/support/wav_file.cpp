@@ -1,0 +1,75 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
+#include "support/wav_file.h"
+
+#include <fstream>
+
+namespace {
+
+void PutTag(Bytes& out, const char* tag) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
+}
+
+}  // namespace
+
+void PutLe(Bytes& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::uint16_t Wav::BlockAlign() const {
+  return block_align >= 0 ? static_cast<std::uint16_t>(block_align)
+                          : static_cast<std::uint16_t>(channels * bits / 8);
+}
+
+Bytes Wav::Samples() const {
+  if (raw) return data;
+  Bytes samples;
+  const std::uint32_t frame_bytes = channels * bits / 8u;
+  for (std::uint32_t i = 0; i < frames * frame_bytes; ++i) {
+    samples.push_back(static_cast<std::uint8_t>(1 + i % 200));
+  }
+  return samples;
+}
+
+Bytes Wav::Build() const {
+  const Bytes samples = Samples();
+  const std::uint32_t fmt_size =
+      16 + (extended ? 2 + static_cast<std::uint32_t>(extension.size()) : 0);
+  Bytes out;
+  PutTag(out, "RIFF");
+  PutLe(out, riff_size >= 0 ? static_cast<std::uint32_t>(riff_size)
+                            : static_cast<std::uint32_t>(20 + fmt_size + samples.size()),
+        4);
+  PutTag(out, "WAVE");
+  PutTag(out, "fmt ");
+  PutLe(out, fmt_size, 4);
+  PutLe(out, format_tag, 2);
+  PutLe(out, channels, 2);
+  PutLe(out, rate, 4);
+  PutLe(out, static_cast<std::uint32_t>(std::uint64_t{rate} * BlockAlign()), 4);
+  PutLe(out, BlockAlign(), 2);
+  PutLe(out, bits, 2);
+  if (extended) {
+    PutLe(out, static_cast<std::uint32_t>(extension.size()), 2);
+    out.insert(out.end(), extension.begin(), extension.end());
+  }
+  PutTag(out, "data");
+  PutLe(out, data_size >= 0 ? static_cast<std::uint32_t>(data_size)
+                            : static_cast<std::uint32_t>(samples.size()),
+        4);
+  out.insert(out.end(), samples.begin(), samples.end());
+  return out;
+}
+
+Wav PcmAt(std::uint32_t rate, std::uint32_t frames) {
+  Wav wav;
+  wav.rate = rate;
+  wav.frames = frames;
+  return wav;
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "game/game_rules.h"
-#include "platform/application.h"
-#include "platform/random.h"
+#include "platform/runtime/application.h"
+#include "platform/runtime/random.h"
 #include "support/built_in_pictures.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"

@@ -13,10 +13,10 @@
 
 #include <stdexcept>
 
-#include "platform/application.h"
-#include "platform/dispatch.h"
-#include "platform/error_text.h"
-#include "platform/exceptions.h"
+#include "platform/runtime/application.h"
+#include "platform/runtime/dispatch.h"
+#include "platform/runtime/error_text.h"
+#include "platform/runtime/exceptions.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
 

@@ -24,14 +24,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/dispatch.h"
-#include "platform/error_text.h"
-#include "platform/exceptions.h"
-#include "platform/form.h"
-#include "platform/media_player.h"
+#include "platform/components/form.h"
+#include "platform/media/media_player.h"
+#include "platform/runtime/dispatch.h"
+#include "platform/runtime/error_text.h"
+#include "platform/runtime/exceptions.h"
 #include "support/game_window.h"
-#include "support/wav_file.h"
 #include "support/reported_errors.h"
+#include "support/wav_file.h"
 
 namespace {
 

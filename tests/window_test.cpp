@@ -32,9 +32,9 @@
 #include <vector>
 
 #include "game/game_rules.h"
-#include "platform/bitmap.h"
-#include "platform/form_reader.h"
-#include "platform/jpeg_image.h"
+#include "platform/description/form_reader.h"
+#include "platform/pictures/bitmap.h"
+#include "platform/pictures/jpeg_image.h"
 #include "support/built_in_pictures.h"
 #include "support/game_window.h"
 #include "support/picture_files.h"

@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "game/game_rules.h"
-#include "platform/application.h"
-#include "platform/random.h"
+#include "platform/runtime/application.h"
+#include "platform/runtime/random.h"
 
 GameWindow::GameWindow() {
   Score = 0;

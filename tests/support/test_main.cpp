@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "platform/application.h"
+#include "platform/runtime/application.h"
 #include "support/reported_errors.h"
 
 int main(int argc, char** argv) {

@@ -5,13 +5,14 @@
 
 #include <exception>
 
-#include "platform/application.h"
+#include "platform/runtime/application.h"
 #include "window/form1.h"
 
 int main(int, char* argv[]) {
   TApplication application(argv[0]);
   Application->Initialize();
   Application->SetTitle("Marrowtide");
+  Application->SetDesktopName("marrowtide");
   try {
     Application->CreateForm(Form1);
   } catch (const std::exception& error) {

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "platform/application.h"
+#include "platform/runtime/application.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   TApplication application(argv[0]);
   Application->Initialize();
   Application->SetTitle("Marrowtide");
+  Application->SetDesktopName("marrowtide");
   // A benchmark must never stop at a modal error box: an error ends the run instead.
   Application->OnException = [](const std::exception& error) {
     std::fprintf(stderr, "marrowtide_bench: the game reported an error: %s\n", error.what());

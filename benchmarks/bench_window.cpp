@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "platform/application.h"
+#include "platform/runtime/application.h"
 #include "window/form1.h"
 
 void OpenShownWindow() {

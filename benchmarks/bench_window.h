@@ -8,7 +8,7 @@
 
 #include <QRect>
 
-#include "platform/image.h"
+#include "platform/components/image.h"
 
 // Builds Form1 and shows it (offscreen) as it is after Start, the title hidden, but with the
 // timer left off (the benchmarks deliver ticks by hand). Returns once the window is painted.

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench_window.h"
-#include "platform/wave_device.h"
+#include "platform/media/wave_device.h"
 #include "probes.h"
 #include "results.h"
 #include "window/form1.h"

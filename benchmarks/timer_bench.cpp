@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/timer.h"
+#include "platform/components/timer.h"
 #include "probes.h"
 #include "results.h"
 

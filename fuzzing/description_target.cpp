@@ -20,14 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/application.h"
-#include "platform/exceptions.h"
-#include "platform/form.h"
-#include "platform/form_reader.h"
-#include "platform/image.h"
-#include "platform/label.h"
-#include "platform/media_player.h"
-#include "platform/timer.h"
+#include "platform/components/form.h"
+#include "platform/components/image.h"
+#include "platform/components/label.h"
+#include "platform/components/timer.h"
+#include "platform/description/form_reader.h"
+#include "platform/media/media_player.h"
+#include "platform/runtime/application.h"
+#include "platform/runtime/exceptions.h"
 
 namespace {
 

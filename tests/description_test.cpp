@@ -18,10 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/exceptions.h"
-#include "platform/form_reader.h"
-#include "platform/jpeg_image.h"
+#include "platform/description/form_builder.h"
+#include "platform/description/form_reader.h"
+#include "platform/pictures/bitmap.h"
+#include "platform/pictures/jpeg_image.h"
+#include "platform/runtime/exceptions.h"
 #include "support/game_window.h"
 #include "support/picture_files.h"
 
@@ -384,6 +385,49 @@ TEST(ReadDescription, MalformedDescriptionNamesTheSourceAndLine) {
   }
 }
 
+// A class takes its own settings and those of the classes it extends, and no others: a click
+// handler only where a click can come from, a tab position only on windowed controls.
+TEST(ReadDescription, ComponentTakesTheSettingsOfItsClassAndItsBasesOnly) {
+  struct Case {
+    const char* class_name;
+    const char* setting;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"TButton", "OnClick = Clicked", true},
+      {"TLabel", "OnClick = Clicked", true},
+      {"TImage", "OnClick = Clicked", true},
+      {"TTrackBar", "OnClick = Clicked", false},
+      {"TMediaPlayer", "OnClick = Clicked", false},
+      {"TTrackBar", "TabOrder = 1", true},
+      {"TMediaPlayer", "TabOrder = 1", true},
+      {"TImage", "TabOrder = 1", false},
+      {"TTrackBar", "AccessibleName = 'Speed'", true},
+      {"TLabel", "AccessibleDescription = 'Score'", true},
+      {"TTrackBar", "AccessibleDescription = 'Speed'", false},
+      {"TLabel", "Font.Height = -13", true},
+      {"TButton", "Font.Height = -13", false},
+      {"TMediaPlayer", "Visible = False", true},
+      {"TTimer", "Left = 1", false},
+      {"TTimer", "Interval = 10", true},
+      {"TLabel", "Interval = 10", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.class_name) + ": " + c.setting);
+    const std::string text = std::string("object Test: TTestForm\n  object Part: ") +
+                             c.class_name + "\n    " + c.setting + "\n  end\nend\n";
+    const std::string name = std::string(c.setting).substr(0, std::string(c.setting).find(' '));
+    TTestForm form(nullptr);
+    try {
+      ReadFormDescription(form, text, "test.txt", TestPictures());
+      EXPECT_TRUE(c.taken) << "read without an error";
+    } catch (const EReadError& error) {
+      EXPECT_FALSE(c.taken) << error.what();
+      EXPECT_EQ(std::string(error.what()), "test.txt line 3: unknown property " + name);
+    }
+  }
+}
+
 // A form read from a description file on disk, with pictures looked up beside it, as the
 // built-in window is read from its resource.
 class TFileForm : public TTestForm {
@@ -405,7 +449,7 @@ TEST(ReadDescription, PictureMissingBesideTheDescriptionNamesTheFileAndLine) {
   file.close();
   TFileForm form(path.toStdString());
   try {
-    form.Build();
+    BuildForm(form);
     ADD_FAILURE() << "built without an error";
   } catch (const EReadError& error) {
     const std::string message = error.what();

@@ -13,9 +13,10 @@
 
 #include <stdexcept>
 
-#include "platform/application.h"
-#include "platform/error_text.h"
-#include "platform/exceptions.h"
+#include "platform/runtime/application.h"
+#include "platform/runtime/dispatch.h"
+#include "platform/runtime/error_text.h"
+#include "platform/runtime/exceptions.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
 
@@ -43,10 +44,10 @@ TEST(ErrorText, FullStopOnlyAfterCharactersThatSortAfterIt) {
 
 TEST(Dispatch, ErrorsOfAnyKindAreReportedAndGoNoFurther) {
   TObject sender;
-  Application->Dispatch([](TObject*) { throw EMCIDeviceError("No MCI device open"); }, &sender);
-  Application->Dispatch([](TObject*) { throw std::runtime_error("plain"); }, &sender);
-  Application->Dispatch([](TObject*) { throw 42; }, &sender);
-  Application->Dispatch(TNotifyEvent(), &sender);  // no handler: nothing happens
+  Dispatch([](TObject*) { throw EMCIDeviceError("No MCI device open"); }, &sender);
+  Dispatch([](TObject*) { throw std::runtime_error("plain"); }, &sender);
+  Dispatch([](TObject*) { throw 42; }, &sender);
+  Dispatch(TNotifyEvent(), &sender);  // no handler: nothing happens
   const std::vector<std::string> expected = {"No MCI device open.", "plain.", "Unknown error."};
   EXPECT_EQ(TakeReportedErrors(), expected);
 }
@@ -54,7 +55,7 @@ TEST(Dispatch, ErrorsOfAnyKindAreReportedAndGoNoFurther) {
 TEST(Dispatch, HandlerGetsItsSender) {
   TObject sender;
   TObject* seen = nullptr;
-  Application->Dispatch([&seen](TObject* s) { seen = s; }, &sender);
+  Dispatch([&seen](TObject* s) { seen = s; }, &sender);
   EXPECT_EQ(seen, &sender);
 }
 

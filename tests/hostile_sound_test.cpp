@@ -24,14 +24,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/application.h"
-#include "platform/error_text.h"
-#include "platform/exceptions.h"
-#include "platform/form.h"
-#include "platform/media_player.h"
+#include "platform/components/form.h"
+#include "platform/media/media_player.h"
+#include "platform/runtime/dispatch.h"
+#include "platform/runtime/error_text.h"
+#include "platform/runtime/exceptions.h"
 #include "support/game_window.h"
-#include "support/wav_file.h"
 #include "support/reported_errors.h"
+#include "support/wav_file.h"
 
 namespace {
 
@@ -372,7 +372,7 @@ TEST_F(HostileSound, GameGoesOnAfterADamagedShotAndRecoversWithAGoodOne) {
   const std::string shipped = player.FileName();
   WriteFile(path_, Cut(Wav{}.Build(), 30));
   player.SetFileName(path_);
-  Application->Dispatch([&player](TObject*) { player.Open(); }, &player);
+  Dispatch([&player](TObject*) { player.Open(); }, &player);
   const std::vector<std::string> at_open = TakeReportedErrors();
   ASSERT_EQ(at_open.size(), 1u);
   ExpectReadable(at_open[0]);

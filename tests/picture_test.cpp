@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/bitmap.h"
+#include "platform/pictures/bitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/exceptions.h"
-#include "platform/jpeg_image.h"
-#include "platform/picture_drawing.h"
+#include "platform/pictures/jpeg_image.h"
+#include "platform/pictures/picture_drawing.h"
+#include "platform/runtime/exceptions.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // The shot as a stream pulls it: sound from the position, then silence; the end noticed once;
 // busy for a while after, then idle until the next play.
 
-#include "platform/shot_feed.h"
+#include "platform/media/shot_feed.h"
 
 #include <gtest/gtest.h>
 

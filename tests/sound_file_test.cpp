@@ -3,7 +3,7 @@
 
 // Reading a shot sound and converting it to a stream's format, before any stream exists.
 
-#include "platform/sound_file.h"
+#include "platform/media/sound_file.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 #include "support/wav_file.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/exceptions.h"
-#include "platform/timer.h"
+#include "platform/components/timer.h"
+#include "platform/runtime/exceptions.h"
 
 namespace {
 

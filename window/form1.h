@@ -3,13 +3,13 @@
 
 #pragma once
 
-#include "platform/button.h"
-#include "platform/form.h"
-#include "platform/image.h"
-#include "platform/label.h"
-#include "platform/media_player.h"
-#include "platform/timer.h"
-#include "platform/track_bar.h"
+#include "platform/components/button.h"
+#include "platform/components/form.h"
+#include "platform/components/image.h"
+#include "platform/components/label.h"
+#include "platform/components/timer.h"
+#include "platform/components/track_bar.h"
+#include "platform/media/media_player.h"
 
 // The game's one window. Its components and their settings come from its stored description;
 // the handlers are the game's rules (game/) and the opening of the shot sound (sound/).

@@ -7,8 +7,8 @@
 
 #include <stdexcept>
 
-#include "platform/bitmap.h"
-#include "platform/jpeg_image.h"
+#include "platform/pictures/bitmap.h"
+#include "platform/pictures/jpeg_image.h"
 
 std::vector<std::uint8_t> ResourceBytes(const QString& path) {
   QFile file(path);

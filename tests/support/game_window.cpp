@@ -9,8 +9,9 @@
 #include <stdexcept>
 
 #include "game/game_rules.h"
-#include "platform/application.h"
-#include "platform/random.h"
+#include "platform/runtime/application.h"
+#include "platform/runtime/dispatch.h"
+#include "platform/runtime/random.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ void GameWindow::PressStart() const {
   QTest::mouseClick(Form1->Button1->Handle(), Qt::LeftButton);
 }
 
-void GameWindow::Tick() const { Application->Dispatch(Form1->Timer1->OnTimer, Form1->Timer1); }
+void GameWindow::Tick() const { Dispatch(Form1->Timer1->OnTimer, Form1->Timer1); }
 
 void SetClockReading(std::uint32_t reading) {
   SetRandomizeClock([reading] { return reading; });

@@ -3,8 +3,8 @@
 
 #include "support/reported_errors.h"
 
-#include "platform/application.h"
-#include "platform/error_text.h"
+#include "platform/runtime/application.h"
+#include "platform/runtime/error_text.h"
 
 namespace {
 

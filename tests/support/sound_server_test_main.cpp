@@ -16,7 +16,7 @@
 #include <string>
 
 #include "harness/child_process.h"
-#include "platform/application.h"
+#include "platform/runtime/application.h"
 #include "support/reported_errors.h"
 #include "support/sound_server_under_test.h"
 
@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
     TApplication application(argv[0]);
     Application->Initialize();
     Application->SetTitle("Marrowtide");
+    Application->SetDesktopName("marrowtide");
     RecordReportedErrors();
     result = RUN_ALL_TESTS();
   }

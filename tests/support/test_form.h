@@ -3,8 +3,8 @@
 
 #pragma once
 
-#include "platform/form.h"
-#include "platform/form_bindings.h"
+#include "platform/components/form.h"
+#include "platform/components/form_bindings.h"
 
 // A form of its own, class "TTestForm", for descriptions written in a test: no fields, no
 // handlers.

@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "platform/application.h"
+#include "platform/runtime/application.h"
 #include "support/reported_errors.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   TApplication application(argv[0]);
   Application->Initialize();
   Application->SetTitle("Marrowtide");
+  Application->SetDesktopName("marrowtide");
   RecordReportedErrors();
   return RUN_ALL_TESTS();
 }

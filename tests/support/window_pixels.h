@@ -7,7 +7,7 @@
 #include <QPoint>
 #include <QRect>
 
-#include "platform/form.h"
+#include "platform/components/form.h"
 
 // Pure red, the colour of the title and of the score.
 constexpr QRgb kPureRed = qRgb(255, 0, 0);

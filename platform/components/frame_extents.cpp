@@ -1,0 +1,115 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
+#include "platform/components/frame_extents.h"
+
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QWindow>
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the window manager has to answer, and how often the answer is looked for.
+constexpr auto kAnswerTime = std::chrono::milliseconds(300);
+constexpr auto kPollInterval = std::chrono::milliseconds(5);
+
+struct FreeReply {
+  void operator()(void* reply) const { std::free(reply); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+  const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+      connection,
+      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+      nullptr));
+  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+// A 32-bit property of `window` of the given type; empty when it is not set.
+Reply<xcb_get_property_reply_t> Property(xcb_connection_t* connection, xcb_window_t window,
+                                         xcb_atom_t property, xcb_atom_t type) {
+  Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, window, property, type, 0, 4096), nullptr));
+  if (reply && reply->format != 32) reply.reset();
+  return reply;
+}
+
+// Whether a window manager runs: it names a check window on the root window, which names
+// itself. A manager that has gone may leave the root window's name behind.
+bool ManagerRuns(xcb_connection_t* connection, xcb_window_t root) {
+  const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
+  const auto named = Property(connection, root, check, XCB_ATOM_WINDOW);
+  if (!named || xcb_get_property_value_length(named.get()) != 4) return false;
+  const auto window = *static_cast<const xcb_window_t*>(xcb_get_property_value(named.get()));
+  const auto itself = Property(connection, window, check, XCB_ATOM_WINDOW);
+  return itself && xcb_get_property_value_length(itself.get()) == 4 &&
+         *static_cast<const xcb_window_t*>(xcb_get_property_value(itself.get())) == window;
+}
+
+// Whether the running window manager lists `feature` among the desktop conventions it supports.
+bool Supports(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t feature) {
+  if (!ManagerRuns(connection, root)) return false;
+  const auto reply = Property(connection, root, Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+  if (!reply) return false;
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+  const int count = xcb_get_property_value_length(reply.get()) / 4;
+  return std::find(atoms, atoms + count, feature) != atoms + count;
+}
+
+std::optional<QMargins> Extents(xcb_connection_t* connection, xcb_window_t window,
+                                xcb_atom_t extents) {
+  const auto reply = Property(connection, window, extents, XCB_ATOM_CARDINAL);
+  if (!reply || xcb_get_property_value_length(reply.get()) != 16) return std::nullopt;
+  // Left, right, top, bottom.
+  const auto* sides = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+  return QMargins(static_cast<int>(sides[0]), static_cast<int>(sides[2]),
+                  static_cast<int>(sides[1]), static_cast<int>(sides[3]));
+}
+
+}  // namespace
+
+std::optional<QMargins> FrameExtentsBeforeShow(const QWindow& window) {
+  // The offscreen platform may offer an X11 interface too, without a connection.
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return std::nullopt;
+  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+  if (connection == nullptr) return std::nullopt;
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  const Reply<xcb_query_tree_reply_t> tree(
+      xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr));
+  if (!tree) return std::nullopt;
+  const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+  const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+  if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE ||
+      !Supports(connection, tree->root, request)) {
+    return std::nullopt;
+  }
+  // The window manager answers by setting the window's frame extents property.
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = id;
+  message.type = request;
+  xcb_send_event(connection, 0, tree->root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(connection);
+  const auto deadline = Clock::now() + kAnswerTime;
+  for (;;) {
+    if (std::optional<QMargins> frame = Extents(connection, id, extents)) return frame;
+    if (Clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}

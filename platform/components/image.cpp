@@ -1,0 +1,67 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
+#include "platform/components/image.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include "platform/description/component_factory.h"
+#include "platform/description/property_table.h"
+#include "platform/description/property_value.h"
+#include "platform/pictures/picture_drawing.h"
+
+namespace {
+
+const RegisteredComponentClass<TImage> kClass("TImage");
+
+}  // namespace
+
+TImage::TImage(TComponent* owner) : TGraphicControl(owner) {}
+
+TImage::~TImage() = default;
+
+void TImage::SetPicture(std::unique_ptr<TGraphic> picture) {
+  picture_ = std::move(picture);
+  drawn_.reset();
+  Invalidate();
+}
+
+void TImage::SetProportional(bool proportional) {
+  proportional_ = proportional;
+  drawn_.reset();
+  Invalidate();
+}
+
+void TImage::SetTransparent(bool transparent) {
+  transparent_ = transparent;
+  drawn_.reset();
+  Invalidate();
+}
+
+void TImage::Paint(QPainter& painter) {
+  if (picture_ == nullptr || picture_->Width() <= 0 || picture_->Height() <= 0) return;
+  const TRect place = PictureRect(picture_->Width(), picture_->Height(),
+                                  {0, 0, Width(), Height()}, proportional_);
+  if (drawn_ == nullptr || drawn_->width() != place.width || drawn_->height() != place.height) {
+    // The transparent colour is taken from the unscaled picture; the mask scales with it.
+    QImage picture = transparent_ ? picture_->TransparentImage() : picture_->Image();
+    if (picture.isNull()) return;
+    if (picture.width() != place.width || picture.height() != place.height) {
+      picture = ScaleNearest(picture, place.width, place.height);
+    }
+    drawn_ = std::make_unique<QImage>(std::move(picture));
+  }
+  painter.drawImage(place.left, place.top, *drawn_);
+}
+
+const PropertyTable& TImage::Properties() const {
+  static const PropertyTable properties = PropertyTable::Of<TImage>(
+      TGraphicControl::Properties(),
+      {
+          {"Picture.Data", SetWith(&TImage::SetPicture, &PropertyValue::AsPicture)},
+          {"Proportional", SetWith(&TImage::SetProportional, &PropertyValue::AsBool)},
+          {"Transparent", SetWith(&TImage::SetTransparent, &PropertyValue::AsBool)},
+      });
+  return properties;
+}

@@ -1,0 +1,157 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
+#include "platform/components/track_bar.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStyleOptionSlider>
+
+#include "platform/description/component_factory.h"
+#include "platform/description/property_table.h"
+#include "platform/description/property_value.h"
+#include "platform/runtime/dispatch.h"
+
+namespace {
+
+const RegisteredComponentClass<TTrackBar> kClass("TTrackBar");
+
+constexpr int kLineSize = 1;
+constexpr int kPageSize = 2;
+constexpr int kThumbLength = 20;
+
+// Keeps the slider's feel the same under every desktop style: a left click in the channel
+// pages towards the click (it never jumps there), the thumb has a fixed length, and the tick
+// marks lie just below the thumb.
+class TrackBarStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_Slider_PageSetButtons) return Qt::LeftButton;
+    if (hint == SH_Slider_AbsoluteSetButtons) return Qt::NoButton;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    if (metric == PM_SliderLength) return kThumbLength;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+  // Styles draw tick marks below the channel at the control's bottom edge, which the window
+  // may cut off. They are drawn by the style as ever, then moved up to lie just below the thumb.
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                          QPainter* painter, const QWidget* widget) const override {
+    const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control != CC_Slider || slider == nullptr || slider->orientation != Qt::Horizontal ||
+        slider->tickPosition != QSlider::TicksBelow ||
+        !(slider->subControls & SC_SliderTickmarks)) {
+      QProxyStyle::drawComplexControl(control, option, painter, widget);
+      return;
+    }
+    QStyleOptionSlider rest = *slider;
+    rest.subControls &= ~SC_SliderTickmarks;
+    QStyleOptionSlider ticks = *slider;
+    ticks.subControls = SC_SliderTickmarks;
+    const QImage marks = TickMarks(ticks, widget, painter->device()->devicePixelRatioF());
+    const int top = TopInkRow(marks);
+    if (top >= 0) {
+      const QRect thumb = subControlRect(CC_Slider, slider, SC_SliderHandle, widget);
+      painter->drawImage(QPointF(slider->rect.x(), thumb.bottom() + 2 - top), marks);
+    }
+    QProxyStyle::drawComplexControl(control, &rest, painter, widget);
+  }
+
+ private:
+  // The control's tick marks alone, on a transparent image the size of the control.
+  QImage TickMarks(const QStyleOptionSlider& ticks, const QWidget* widget, qreal ratio) const {
+    QImage image((QSizeF(ticks.rect.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QStyleOptionSlider at_origin = ticks;
+    at_origin.rect.moveTo(0, 0);
+    QPainter painter(&image);
+    QProxyStyle::drawComplexControl(CC_Slider, &at_origin, &painter, widget);
+    return image;
+  }
+
+  // The first row, in the image's device-independent pixels, with anything drawn; -1 if none.
+  static int TopInkRow(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        if (qAlpha(line[x]) != 0) return static_cast<int>(y / image.devicePixelRatio());
+      }
+    }
+    return -1;
+  }
+};
+
+}  // namespace
+
+TTrackBar::TTrackBar(TComponent* owner) : TWinControl(owner, new QSlider(Qt::Horizontal)) {
+  QSlider* slider = Slider();
+  auto* style = new TrackBarStyle;
+  style->setParent(slider);
+  slider->setStyle(style);
+  slider->setRange(0, 10);
+  slider->setSingleStep(kLineSize);
+  slider->setPageStep(kPageSize);
+  slider->setTickPosition(QSlider::TicksBelow);
+  slider->setTickInterval(1);
+  // Every user action arrives here with the slider position already moved, before Qt
+  // propagates the value: that is the scroll notification.
+  QObject::connect(slider, &QSlider::actionTriggered, [this](int) { Scrolled(); });
+  // The end of a drag is a notification of its own.
+  QObject::connect(slider, &QSlider::sliderReleased, [this] { Scrolled(); });
+  // An assistive tool sets the value itself, without a slider action; the program's own
+  // settings are made with the slider's signals blocked.
+  QObject::connect(slider, &QSlider::valueChanged, [this](int value) {
+    if (value != position_) Scrolled();
+  });
+}
+
+QSlider* TTrackBar::Slider() const { return static_cast<QSlider*>(Handle()); }
+
+int TTrackBar::Min() const { return Slider()->minimum(); }
+int TTrackBar::Max() const { return Slider()->maximum(); }
+int TTrackBar::Frequency() const { return Slider()->tickInterval(); }
+
+void TTrackBar::SetMin(int min) {
+  const QSignalBlocker program_setting(Slider());
+  Slider()->setMinimum(min);
+  position_ = Slider()->value();
+}
+
+void TTrackBar::SetMax(int max) {
+  const QSignalBlocker program_setting(Slider());
+  Slider()->setMaximum(max);
+  position_ = Slider()->value();
+}
+
+void TTrackBar::SetPosition(int position) {
+  const QSignalBlocker program_setting(Slider());
+  Slider()->setValue(position);
+  position_ = Slider()->value();
+}
+
+void TTrackBar::SetFrequency(int frequency) { Slider()->setTickInterval(frequency); }
+
+void TTrackBar::Scrolled() {
+  position_ = Slider()->sliderPosition();
+  if (!Loading()) Dispatch(OnChange, this);
+}
+
+const PropertyTable& TTrackBar::Properties() const {
+  static const PropertyTable properties = PropertyTable::Of<TTrackBar>(
+      TWinControl::Properties(),
+      {
+          {"Min", SetWith(&TTrackBar::SetMin, &PropertyValue::AsInt)},
+          {"Max", SetWith(&TTrackBar::SetMax, &PropertyValue::AsInt)},
+          {"Position", SetWith(&TTrackBar::SetPosition, &PropertyValue::AsInt)},
+          {"Frequency", SetWith(&TTrackBar::SetFrequency, &PropertyValue::AsInt)},
+          {"OnChange", StoreWith(&TTrackBar::OnChange, &PropertyValue::AsHandler)},
+      });
+  return properties;
+}

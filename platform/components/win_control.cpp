@@ -1,0 +1,53 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
+#include "platform/components/win_control.h"
+
+#include <QWidget>
+
+#include "platform/components/form.h"
+#include "platform/components/qt_convert.h"
+#include "platform/description/property_table.h"
+#include "platform/description/property_value.h"
+
+TWinControl::TWinControl(TComponent* owner, QWidget* handle)
+    : TControl(owner), handle_(handle) {
+  if (Parent() != nullptr) handle_->setParent(Parent()->Handle());
+  handle_->setFocusPolicy(Qt::StrongFocus);
+  // New controls go to the end of the Tab sequence, as they would when placed by hand.
+  if (Parent() != nullptr) SetTabOrder(static_cast<int>(Parent()->WinControls().size()) - 1);
+}
+
+TWinControl::~TWinControl() { delete handle_; }
+
+void TWinControl::SetTabOrder(int tab_order) {
+  tab_order_ = tab_order;
+  if (Parent() != nullptr) Parent()->TabOrderChanged();
+}
+
+bool TWinControl::CanFocus() const {
+  return Visible() && handle_->isEnabled() && handle_->focusPolicy() != Qt::NoFocus;
+}
+
+void TWinControl::SetFocus() { handle_->setFocus(Qt::OtherFocusReason); }
+
+void TWinControl::BoundsChanged(const TRect&) {
+  handle_->setGeometry(ToQRect(BoundsRect()));
+}
+
+void TWinControl::VisibleChanged() { handle_->setVisible(Visible()); }
+
+const PropertyTable& TWinControl::Properties() const {
+  static const PropertyTable properties = PropertyTable::Of<TWinControl>(
+      TControl::Properties(),
+      {
+          {"TabOrder", SetWith(&TWinControl::SetTabOrder, &PropertyValue::AsInt)},
+          // What a screen reader calls a control that shows no text of its own, such as the
+          // slider.
+          {"AccessibleName",
+           [](TWinControl& control, const PropertyValue& value) {
+             control.Handle()->setAccessibleName(ToQString(value.AsString()));
+           }},
+      });
+  return properties;
+}

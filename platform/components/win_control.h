@@ -1,0 +1,38 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include "platform/components/control.h"
+
+class QWidget;
+
+// A control with a window of its own (a Qt child widget of the form's window). Windowed
+// controls always lie above the graphic controls; they take the focus, keys and Tab in their
+// tab order.
+class TWinControl : public TControl {
+ public:
+  // Takes ownership of `handle`, which the subclass made for this control.
+  TWinControl(TComponent* owner, QWidget* handle);
+  ~TWinControl() override;
+
+  QWidget* Handle() const { return handle_; }
+
+  // Position in the form's Tab sequence, counted from 0.
+  int TabOrder() const { return tab_order_; }
+  void SetTabOrder(int tab_order);
+
+  // True when the control can take the keyboard focus now.
+  bool CanFocus() const;
+  void SetFocus();
+
+  const PropertyTable& Properties() const override;
+
+ protected:
+  void BoundsChanged(const TRect& old_bounds) override;
+  void VisibleChanged() override;
+
+ private:
+  QWidget* handle_;
+  int tab_order_ = -1;
+};

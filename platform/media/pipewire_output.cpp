@@ -1,0 +1,271 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
+#include "platform/media/pipewire_output.h"
+
+#include <pipewire/pipewire.h>
+#include <spa/param/audio/format-utils.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "platform/media/sound_source.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kChannels = 2;
+constexpr int kPeriodFrames = 256;
+constexpr char kLatency[] = "256/48000";
+constexpr std::int64_t kAnswerTimeoutNs = 1'000'000'000;
+constexpr int kFrameBytes = 2 * kChannels;
+
+void InitPipeWire() {
+  static std::once_flag once;
+  std::call_once(once, [] { pw_init(nullptr, nullptr); });
+}
+
+// Holds the thread loop's lock for a scope.
+class LoopLock {
+ public:
+  explicit LoopLock(pw_thread_loop* loop) : loop_(loop) { pw_thread_loop_lock(loop_); }
+  LoopLock(const LoopLock&) = delete;
+  LoopLock& operator=(const LoopLock&) = delete;
+  ~LoopLock() { pw_thread_loop_unlock(loop_); }
+
+ private:
+  pw_thread_loop* loop_;
+};
+
+}  // namespace
+
+struct PipeWireOutput::Listeners {
+  spa_hook core{};
+  spa_hook stream{};
+  pw_core_events core_events{};
+  pw_stream_events stream_events{};
+};
+
+PipeWireOutput::PipeWireOutput(const StreamNames& names)
+    : names_(names), listeners_(std::make_unique<Listeners>()) {
+  listeners_->core_events.version = PW_VERSION_CORE_EVENTS;
+  listeners_->core_events.done = [](void* data, std::uint32_t id, int seq) {
+    auto* self = static_cast<PipeWireOutput*>(data);
+    if (id == PW_ID_CORE && seq == self->sync_seq_) {
+      self->answered_ = true;
+      pw_thread_loop_signal(self->loop_, false);
+    }
+  };
+  listeners_->core_events.error = [](void* data, std::uint32_t id, int, int res, const char*) {
+    auto* self = static_cast<PipeWireOutput*>(data);
+    // A broken connection; errors of single objects show in their own state.
+    if (id == PW_ID_CORE && res == -EPIPE) self->broken_ = true;
+    pw_thread_loop_signal(self->loop_, false);
+  };
+  listeners_->stream_events.version = PW_VERSION_STREAM_EVENTS;
+  listeners_->stream_events.state_changed = [](void* data, pw_stream_state, pw_stream_state state,
+                                               const char*) {
+    auto* self = static_cast<PipeWireOutput*>(data);
+    if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED) {
+      self->broken_ = true;
+    }
+    pw_thread_loop_signal(self->loop_, false);
+  };
+  listeners_->stream_events.process = &PipeWireOutput::OnProcess;
+}
+
+std::unique_ptr<PipeWireOutput> PipeWireOutput::Connect(const StreamNames& names,
+                                                        ServerFailure* failure) {
+  InitPipeWire();
+  std::unique_ptr<PipeWireOutput> output(new PipeWireOutput(names));
+  output->loop_ = pw_thread_loop_new("sound", nullptr);
+  if (output->loop_ == nullptr) {
+    *failure = {false, std::string("PipeWire could not start its thread: ") + std::strerror(errno)};
+    return nullptr;
+  }
+  // The real-time settings give the stream's thread the priority the desktop allows it.
+  output->context_ = pw_context_new(pw_thread_loop_get_loop(output->loop_),
+                                    pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf",
+                                                      nullptr),
+                                    0);
+  if (output->context_ == nullptr) {
+    *failure = {false, std::string("PipeWire could not start: ") + std::strerror(errno)};
+    return nullptr;
+  }
+  if (pw_thread_loop_start(output->loop_) != 0) {
+    *failure = {false, "PipeWire could not start its thread"};
+    return nullptr;
+  }
+  const LoopLock lock(output->loop_);
+  if (!output->ConnectLocked(false, failure)) return nullptr;
+  if (!output->WaitForAnswerLocked()) {
+    *failure = {false, "The PipeWire sound server did not answer within a second"};
+    return nullptr;
+  }
+  const char* error = nullptr;
+  if (output->broken_ ||
+      pw_stream_get_state(output->stream_, &error) == PW_STREAM_STATE_ERROR) {
+    *failure = {false, std::string("The PipeWire sound server refused the stream") +
+                           (error != nullptr ? std::string(": ") + error : std::string())};
+    return nullptr;
+  }
+  return output;
+}
+
+PipeWireOutput::~PipeWireOutput() {
+  if (loop_ == nullptr) return;
+  {
+    const LoopLock lock(loop_);
+    DisconnectLocked();
+  }
+  pw_thread_loop_stop(loop_);
+  if (context_ != nullptr) pw_context_destroy(context_);
+  pw_thread_loop_destroy(loop_);
+}
+
+bool PipeWireOutput::ConnectLocked(bool active, ServerFailure* failure) {
+  broken_ = false;
+  answered_ = false;
+  core_ = pw_context_connect(context_, nullptr, 0);
+  if (core_ == nullptr) {
+    *failure = {true, std::string("PipeWire is not running (") + std::strerror(errno) + ")"};
+    return false;
+  }
+  pw_core_add_listener(core_, &listeners_->core, &listeners_->core_events, this);
+  pw_properties* properties = pw_properties_new(
+      PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE, "Game",
+      PW_KEY_NODE_LATENCY, kLatency, PW_KEY_APP_NAME, names_.application.c_str(),
+      PW_KEY_APP_ICON_NAME, names_.icon.c_str(), nullptr);
+  pw_stream* stream = pw_stream_new(core_, names_.application.c_str(), properties);
+  if (stream == nullptr) {
+    *failure = {false, std::string("PipeWire could not create a stream: ") + std::strerror(errno)};
+    return false;
+  }
+  pw_stream_add_listener(stream, &listeners_->stream, &listeners_->stream_events, this);
+  stream_ = stream;
+
+  std::uint8_t buffer[1024];
+  spa_pod_builder builder{};
+  spa_pod_builder_init(&builder, buffer, sizeof(buffer));
+  spa_audio_info_raw info{};
+  info.format = SPA_AUDIO_FORMAT_S16;
+  info.rate = kRate;
+  info.channels = kChannels;
+  info.position[0] = SPA_AUDIO_CHANNEL_FL;
+  info.position[1] = SPA_AUDIO_CHANNEL_FR;
+  const spa_pod* params[] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
+  const auto flags = static_cast<pw_stream_flags>(
+      PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS |
+      (active ? 0 : PW_STREAM_FLAG_INACTIVE));
+  if (pw_stream_connect(stream, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) != 0) {
+    *failure = {false, "PipeWire could not connect the stream"};
+    return false;
+  }
+  active_ = active;
+  sync_seq_ = pw_core_sync(core_, PW_ID_CORE, 0);
+  return true;
+}
+
+void PipeWireOutput::DisconnectLocked() {
+  if (pw_stream* stream = stream_.exchange(nullptr)) {
+    spa_hook_remove(&listeners_->stream);
+    pw_stream_destroy(stream);
+  }
+  if (core_ != nullptr) {
+    spa_hook_remove(&listeners_->core);
+    pw_core_disconnect(core_);
+    core_ = nullptr;
+  }
+  active_ = false;
+}
+
+bool PipeWireOutput::WaitForAnswerLocked() {
+  timespec deadline{};
+  pw_thread_loop_get_time(loop_, &deadline, kAnswerTimeoutNs);
+  while (!answered_ && !broken_) {
+    if (pw_thread_loop_timed_wait_full(loop_, &deadline) != 0) return answered_;
+  }
+  return answered_;
+}
+
+SoundFormat PipeWireOutput::Format() const { return {kRate, kChannels}; }
+
+int PipeWireOutput::PeriodFrames() const { return kPeriodFrames; }
+
+void PipeWireOutput::SetNames(const StreamNames& names) {
+  const LoopLock lock(loop_);
+  names_ = names;
+  const spa_dict_item items[] = {
+      SPA_DICT_ITEM_INIT(PW_KEY_APP_NAME, names_.application.c_str()),
+      SPA_DICT_ITEM_INIT(PW_KEY_APP_ICON_NAME, names_.icon.c_str()),
+      SPA_DICT_ITEM_INIT(PW_KEY_MEDIA_NAME, names_.application.c_str()),
+  };
+  const spa_dict dict = SPA_DICT_INIT_ARRAY(items);
+  if (core_ != nullptr) pw_core_update_properties(core_, &dict);
+  if (stream_ != nullptr) pw_stream_update_properties(stream_, &dict);
+}
+
+void PipeWireOutput::SetSource(SoundSource* source) {
+  const LoopLock lock(loop_);
+  source_ = source;
+}
+
+std::string PipeWireOutput::Start(std::size_t) {
+  // A queued period of silence is at most one quantum ahead of the sound: nothing to drop.
+  const LoopLock lock(loop_);
+  if (broken_ || stream_ == nullptr) {
+    DisconnectLocked();
+    ServerFailure failure;
+    if (!ConnectLocked(true, &failure)) {
+      DisconnectLocked();
+      return failure.text;
+    }
+    return "";
+  }
+  if (!active_) {
+    pw_stream_set_active(stream_, true);
+    active_ = true;
+  }
+  return "";
+}
+
+void PipeWireOutput::OnProcess(void* data) {
+  auto* self = static_cast<PipeWireOutput*>(data);
+  pw_stream* stream = self->stream_;
+  if (stream == nullptr) return;
+  pw_buffer* buffer = pw_stream_dequeue_buffer(stream);
+  if (buffer == nullptr) return;
+  spa_data& block = buffer->buffer->datas[0];
+  if (block.data == nullptr) {
+    pw_stream_queue_buffer(stream, buffer);
+    return;
+  }
+  std::uint32_t frames = block.maxsize / kFrameBytes;
+  if (buffer->requested != 0) frames = std::min<std::uint32_t>(frames, buffer->requested);
+  auto* out = static_cast<std::int16_t*>(block.data);
+  SoundSource* source = self->source_;
+  const bool busy = source != nullptr && source->Fill(out, frames);
+  if (source == nullptr) std::fill_n(out, frames * kChannels, std::int16_t{0});
+  block.chunk->offset = 0;
+  block.chunk->stride = kFrameBytes;
+  block.chunk->size = frames * kFrameBytes;
+  pw_stream_queue_buffer(stream, buffer);
+  if (!busy) {
+    pw_loop_invoke(pw_thread_loop_get_loop(self->loop_), &PipeWireOutput::DeactivateIfIdle, 0,
+                   nullptr, 0, false, self);
+  }
+}
+
+int PipeWireOutput::DeactivateIfIdle(spa_loop*, bool, std::uint32_t, const void*, std::size_t,
+                                     void* user_data) {
+  auto* self = static_cast<PipeWireOutput*>(user_data);
+  // Runs on the loop's thread, so with the loop locked; Start may have come meanwhile.
+  SoundSource* source = self->source_;
+  if (self->active_ && self->stream_ != nullptr && (source == nullptr || source->Idle())) {
+    pw_stream_set_active(self->stream_, false);
+    self->active_ = false;
+  }
+  return 0;
+}

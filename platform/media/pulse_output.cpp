@@ -1,0 +1,321 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
+#include "platform/media/pulse_output.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/media/sound_source.h"
+
+namespace {
+
+// The rate asked for when the server does not say its own, and the range taken from it.
+constexpr std::uint32_t kDefaultRate = 48000;
+constexpr std::uint32_t kLowestRate = 8000;
+constexpr std::uint32_t kHighestRate = 192000;
+constexpr int kChannels = 2;
+constexpr int kPeriodFrames = 256;
+constexpr std::uint32_t kFrameBytes = 2 * kChannels;
+// The target buffer: what the server holds ahead of the sink. Four periods leave a loaded
+// desktop's scheduler time to run the loop's thread before the sink runs dry; a shot after
+// silence does not wait for them, as the queued silence is dropped.
+constexpr std::uint32_t kQueuedFrames = 4 * kPeriodFrames;
+constexpr pa_usec_t kAnswerTimeoutUs = 1'000'000;
+
+// Holds the threaded main loop's lock for a scope.
+class LoopLock {
+ public:
+  explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
+  LoopLock(const LoopLock&) = delete;
+  LoopLock& operator=(const LoopLock&) = delete;
+  ~LoopLock() { pa_threaded_mainloop_unlock(loop_); }
+
+ private:
+  pa_threaded_mainloop* loop_;
+};
+
+// The names, and the role that tells the server's policy what the stream is for.
+pa_proplist* PropertiesOf(const StreamNames& names) {
+  pa_proplist* properties = pa_proplist_new();
+  pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, names.application.c_str());
+  pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, names.icon.c_str());
+  pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, names.application.c_str());
+  pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "game");
+  return properties;
+}
+
+}  // namespace
+
+PulseOutput::PulseOutput(const StreamNames& names) : names_(names) {}
+
+std::unique_ptr<PulseOutput> PulseOutput::Connect(const StreamNames& names,
+                                                  ServerFailure* failure) {
+  std::unique_ptr<PulseOutput> output(new PulseOutput(names));
+  output->loop_ = pa_threaded_mainloop_new();
+  if (output->loop_ == nullptr || pa_threaded_mainloop_start(output->loop_) < 0) {
+    *failure = {false, "PulseAudio could not start its thread"};
+    return nullptr;
+  }
+  const LoopLock lock(output->loop_);
+  if (!output->ConnectLocked(true, failure)) return nullptr;
+  output->WaitForStreamLocked();
+  const pa_context_state_t context = pa_context_get_state(output->context_);
+  if (context == PA_CONTEXT_FAILED || context == PA_CONTEXT_TERMINATED) {
+    const int error = pa_context_errno(output->context_);
+    *failure = {error == PA_ERR_CONNECTIONREFUSED,
+                error == PA_ERR_CONNECTIONREFUSED
+                    ? "PulseAudio is not running"
+                    : std::string("PulseAudio failed: ") + pa_strerror(error)};
+    return nullptr;
+  }
+  if (output->stream_ == nullptr || pa_stream_get_state(output->stream_) != PA_STREAM_READY) {
+    *failure = {false, output->timed_out_
+                           ? "The PulseAudio sound server did not answer within a second"
+                           : std::string("PulseAudio refused the stream: ") +
+                                 pa_strerror(pa_context_errno(output->context_))};
+    return nullptr;
+  }
+  return output;
+}
+
+PulseOutput::~PulseOutput() {
+  if (loop_ == nullptr) return;
+  {
+    const LoopLock lock(loop_);
+    DisconnectLocked();
+  }
+  pa_threaded_mainloop_stop(loop_);
+  pa_threaded_mainloop_free(loop_);
+}
+
+bool PulseOutput::ConnectLocked(bool corked, ServerFailure* failure) {
+  broken_ = false;
+  corked_ = corked;
+  timed_out_ = false;
+  pa_proplist* properties = PropertiesOf(names_);
+  context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_),
+                                          names_.application.c_str(), properties);
+  pa_proplist_free(properties);
+  if (context_ == nullptr) {
+    *failure = {false, "PulseAudio could not start"};
+    return false;
+  }
+  pa_context_set_state_callback(context_, &PulseOutput::OnContextState, this);
+  if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    const int error = pa_context_errno(context_);
+    *failure = {error == PA_ERR_CONNECTIONREFUSED || error == PA_ERR_INVALIDSERVER,
+                error == PA_ERR_CONNECTIONREFUSED || error == PA_ERR_INVALIDSERVER
+                    ? "PulseAudio is not running"
+                    : std::string("PulseAudio failed: ") + pa_strerror(error)};
+    return false;
+  }
+  return true;
+}
+
+void PulseOutput::CreateStreamLocked() {
+  const pa_sample_spec spec{PA_SAMPLE_S16NE, rate_, kChannels};
+  pa_proplist* properties = PropertiesOf(names_);
+  stream_ = pa_stream_new_with_proplist(context_, names_.application.c_str(), &spec, nullptr,
+                                        properties);
+  pa_proplist_free(properties);
+  if (stream_ == nullptr) {
+    broken_ = true;
+    return;
+  }
+  pa_stream_set_state_callback(stream_, &PulseOutput::OnStreamState, this);
+  pa_stream_set_write_callback(stream_, &PulseOutput::OnWrite, this);
+  pa_buffer_attr buffer{};
+  buffer.maxlength = static_cast<std::uint32_t>(-1);
+  buffer.tlength = kQueuedFrames * kFrameBytes;
+  buffer.prebuf = static_cast<std::uint32_t>(-1);
+  buffer.minreq = kPeriodFrames * kFrameBytes;
+  buffer.fragsize = static_cast<std::uint32_t>(-1);
+  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY |
+                                                    (corked_ ? PA_STREAM_START_CORKED : 0));
+  if (pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
+    broken_ = true;
+  }
+}
+
+void PulseOutput::DisconnectLocked() {
+  if (stream_ != nullptr) {
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+    stream_ = nullptr;
+  }
+  if (context_ != nullptr) {
+    pa_context_set_state_callback(context_, nullptr, nullptr);
+    pa_context_disconnect(context_);
+    pa_context_unref(context_);
+    context_ = nullptr;
+  }
+}
+
+void PulseOutput::WaitForStreamLocked() {
+  pa_time_event* timer = pa_context_rttime_new(
+      context_, pa_rtclock_now() + kAnswerTimeoutUs,
+      [](pa_mainloop_api*, pa_time_event*, const timeval*, void* data) {
+        auto* self = static_cast<PulseOutput*>(data);
+        self->timed_out_ = true;
+        pa_threaded_mainloop_signal(self->loop_, 0);
+      },
+      this);
+  const auto settled = [this] {
+    const pa_context_state_t context = pa_context_get_state(context_);
+    if (context == PA_CONTEXT_FAILED || context == PA_CONTEXT_TERMINATED) return true;
+    if (stream_ == nullptr) return false;
+    const pa_stream_state_t stream = pa_stream_get_state(stream_);
+    return stream == PA_STREAM_READY || stream == PA_STREAM_FAILED ||
+           stream == PA_STREAM_TERMINATED;
+  };
+  while (!settled() && !timed_out_ && !broken_) pa_threaded_mainloop_wait(loop_);
+  if (timer != nullptr) pa_threaded_mainloop_get_api(loop_)->time_free(timer);
+}
+
+SoundFormat PulseOutput::Format() const { return {static_cast<int>(rate_), kChannels}; }
+
+int PulseOutput::PeriodFrames() const { return kPeriodFrames; }
+
+void PulseOutput::SetNames(const StreamNames& names) {
+  const LoopLock lock(loop_);
+  names_ = names;
+  pa_proplist* properties = PropertiesOf(names_);
+  if (context_ != nullptr && pa_context_get_state(context_) == PA_CONTEXT_READY) {
+    pa_operation* done =
+        pa_context_proplist_update(context_, PA_UPDATE_REPLACE, properties, nullptr, nullptr);
+    if (done != nullptr) pa_operation_unref(done);
+  }
+  if (stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY) {
+    pa_operation* done =
+        pa_stream_proplist_update(stream_, PA_UPDATE_REPLACE, properties, nullptr, nullptr);
+    if (done != nullptr) pa_operation_unref(done);
+  }
+  pa_proplist_free(properties);
+}
+
+void PulseOutput::SetSource(SoundSource* source) {
+  const LoopLock lock(loop_);
+  source_ = source;
+}
+
+std::string PulseOutput::Start(std::size_t silent_frames) {
+  const LoopLock lock(loop_);
+  if (broken_ || context_ == nullptr) {
+    DisconnectLocked();
+    ServerFailure failure;
+    if (!ConnectLocked(false, &failure)) {
+      DisconnectLocked();
+      return failure.text;
+    }
+    return "";
+  }
+  if (stream_ == nullptr) return "";
+  if (silent_frames >= kQueuedFrames) {
+    // The silence queued ahead (up to the whole target buffer) is dropped, so the sound comes
+    // next; the server then asks for a buffer's worth at once.
+    pa_operation* flushed = pa_stream_flush(stream_, nullptr, nullptr);
+    if (flushed != nullptr) pa_operation_unref(flushed);
+  }
+  if (corked_) {
+    pa_operation* uncorked = pa_stream_cork(stream_, 0, nullptr, nullptr);
+    if (uncorked != nullptr) pa_operation_unref(uncorked);
+    corked_ = false;
+  }
+  return "";
+}
+
+void PulseOutput::OnContextState(pa_context* context, void* data) {
+  auto* self = static_cast<PulseOutput*>(data);
+  switch (pa_context_get_state(context)) {
+    case PA_CONTEXT_READY:
+      if (self->stream_ != nullptr) break;
+      if (self->rate_ != 0) {
+        self->CreateStreamLocked();
+        break;
+      }
+      // The first stream runs at the default sink's rate, so the server need not resample; a
+      // stream made anew keeps it, as the sound was converted to it.
+      if (pa_operation* asked =
+              pa_context_get_server_info(context, &PulseOutput::OnServerInfo, self)) {
+        pa_operation_unref(asked);
+      } else {
+        self->broken_ = true;
+      }
+      break;
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+      self->broken_ = true;
+      break;
+    default:
+      break;
+  }
+  pa_threaded_mainloop_signal(self->loop_, 0);
+}
+
+void PulseOutput::OnServerInfo(pa_context* context, const pa_server_info* info, void* data) {
+  auto* self = static_cast<PulseOutput*>(data);
+  pa_operation* asked = info != nullptr && info->default_sink_name != nullptr
+                            ? pa_context_get_sink_info_by_name(context, info->default_sink_name,
+                                                               &PulseOutput::OnSinkInfo, self)
+                            : nullptr;
+  if (asked != nullptr) {
+    pa_operation_unref(asked);
+  } else {
+    self->rate_ = kDefaultRate;
+    self->CreateStreamLocked();
+  }
+}
+
+void PulseOutput::OnSinkInfo(pa_context*, const pa_sink_info* info, int last, void* data) {
+  auto* self = static_cast<PulseOutput*>(data);
+  if (info != nullptr) {
+    const std::uint32_t rate = info->sample_spec.rate;
+    self->rate_ = rate >= kLowestRate && rate <= kHighestRate ? rate : kDefaultRate;
+  }
+  if (last == 0) return;
+  if (self->rate_ == 0) self->rate_ = kDefaultRate;
+  if (self->stream_ == nullptr) self->CreateStreamLocked();
+  pa_threaded_mainloop_signal(self->loop_, 0);
+}
+
+void PulseOutput::OnStreamState(pa_stream* stream, void* data) {
+  auto* self = static_cast<PulseOutput*>(data);
+  const pa_stream_state_t state = pa_stream_get_state(stream);
+  if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) self->broken_ = true;
+  pa_threaded_mainloop_signal(self->loop_, 0);
+}
+
+void PulseOutput::OnWrite(pa_stream* stream, std::size_t bytes, void* data) {
+  auto* self = static_cast<PulseOutput*>(data);
+  bool busy = true;
+  while (bytes >= kFrameBytes) {
+    void* buffer = nullptr;
+    std::size_t granted = bytes;
+    if (pa_stream_begin_write(stream, &buffer, &granted) < 0 || buffer == nullptr) return;
+    const std::size_t frames = std::min(granted, bytes) / kFrameBytes;
+    if (frames == 0) {
+      pa_stream_cancel_write(stream);
+      return;
+    }
+    auto* out = static_cast<std::int16_t*>(buffer);
+    if (self->source_ != nullptr) {
+      busy = self->source_->Fill(out, frames);
+    } else {
+      std::fill_n(out, frames * kChannels, std::int16_t{0});
+      busy = false;
+    }
+    pa_stream_write(stream, buffer, frames * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE);
+    bytes -= frames * kFrameBytes;
+  }
+  // Runs on the loop's thread, so with the loop locked; Start may have come meanwhile.
+  if (!busy && !self->corked_ && (self->source_ == nullptr || self->source_->Idle())) {
+    pa_operation* corked = pa_stream_cork(stream, 1, nullptr, nullptr);
+    if (corked != nullptr) pa_operation_unref(corked);
+    self->corked_ = true;
+  }
+}

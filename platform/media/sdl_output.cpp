@@ -1,0 +1,95 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
+#include "platform/media/sdl_output.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/media/sdl_error.h"
+#include "platform/media/sound_source.h"
+#include "platform/runtime/exceptions.h"
+
+namespace {
+
+// Frames per device buffer we ask for: 256 frames is about 5.8 ms at 44.1 kHz (5.3 ms at 48 kHz),
+// well under what a player notices between a hit and its shot, while a callback that only copies
+// memory still has ample time per buffer on a desktop scheduler. SDL may grant another size if
+// the hardware insists; then it is used as is rather than re-buffered, which would add latency.
+constexpr Uint16 kRequestedFrames = 256;
+// The device rate stays within these, so a period lasts at most 32 ms whatever the file's rate:
+// closing never waits long for the device's thread.
+constexpr int kLowestRate = 8000;
+constexpr int kHighestRate = 192000;
+
+constexpr char kDeviceStoppedText[] = "The audio device has stopped";
+
+}  // namespace
+
+SdlOutput::SdlOutput(const SoundFormat& wanted, const char* driver, const StreamNames& names) {
+  SetNames(names);
+  // SDL would turn SIGINT and SIGTERM into events nobody reads, leaving the program unkillable.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  const char* named = std::getenv("SDL_AUDIODRIVER");
+  if ((named == nullptr || *named == '\0') && driver != nullptr) {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
+  }
+  SDL_ClearError();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw EMCIDeviceError(SdlErrorText());
+
+  SDL_AudioSpec asked{};
+  asked.freq = std::clamp(wanted.rate, kLowestRate, kHighestRate);
+  asked.format = AUDIO_S16SYS;
+  asked.channels = static_cast<Uint8>(std::clamp(wanted.channels, 1, 2));
+  asked.samples = kRequestedFrames;
+  asked.callback = &SdlOutput::Fill;
+  asked.userdata = this;
+  SDL_ClearError();
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &asked, &spec_,
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
+                                    SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
+                                    SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  if (device_ == 0) {
+    const std::string text = SdlErrorText();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    throw EMCIDeviceError(text);
+  }
+}
+
+SdlOutput::~SdlOutput() {
+  // Waits for SDL's audio thread, which is at most one short period away.
+  SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+SoundFormat SdlOutput::Format() const { return {spec_.freq, spec_.channels}; }
+
+int SdlOutput::PeriodFrames() const { return spec_.samples; }
+
+void SdlOutput::SetNames(const StreamNames& names) {
+  // Sound servers read the application name when SDL's driver starts.
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, names.application.c_str());
+}
+
+void SdlOutput::SetSource(SoundSource* source) {
+  SDL_LockAudioDevice(device_);
+  source_ = source;
+  SDL_UnlockAudioDevice(device_);
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+std::string SdlOutput::Start(std::size_t) {
+  return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING ? "" : kDeviceStoppedText;
+}
+
+void SDLCALL SdlOutput::Fill(void* userdata, Uint8* stream, int len) {
+  auto* self = static_cast<SdlOutput*>(userdata);
+  const std::size_t frames = static_cast<std::size_t>(len) / (2u * self->spec_.channels);
+  auto* out = reinterpret_cast<std::int16_t*>(stream);
+  if (self->source_ == nullptr) {
+    std::fill_n(stream, len, self->spec_.silence);
+    return;
+  }
+  self->source_->Fill(out, frames);
+}

@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const QImage& image = bitmap.Image();
-  if (image.isNull() || image.format() != QImage::Format_RGB32 ||
-      image.width() != bitmap.Width() || image.height() != bitmap.Height()) {
+  if (image.isNull() || image.format() != QImage::Format_RGB32 || image.width() != bitmap.Width() ||
+      image.height() != bitmap.Height()) {
     std::abort();
   }
   ReadEveryPixel(image);

@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool decoded = false;
   try {
     const QImage& image = jpeg.Image();
-    if (image.isNull() || image.format() != QImage::Format_RGB32 ||
-        image.width() != jpeg.Width() || image.height() != jpeg.Height()) {
+    if (image.isNull() || image.format() != QImage::Format_RGB32 || image.width() != jpeg.Width() ||
+        image.height() != jpeg.Height()) {
       std::abort();
     }
     ReadEveryPixel(image);

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleEvent>
@@ -15,9 +18,6 @@
 #include <QDialog>
 #include <QTest>
 #include <QWidget>
-#include <QtGui/private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 
 #include <functional>
 #include <optional>
@@ -253,13 +253,13 @@ TEST_F(Accessibility, StartTicksAndHitsSendTheEventsToolsListenFor) {
   EXPECT_EQ(TakeSeenEvents(), (std::vector<std::string>{"shown 'Мишень 5'", "hidden 'Мишень 5'"}));
 
   game_->ClickTarget(2);
-  EXPECT_EQ(TakeSeenEvents(), (std::vector<std::string>{"hidden 'Мишень 3'", "name of '1'",
-                                                        "text '' to '1' at 0"}));
+  EXPECT_EQ(TakeSeenEvents(),
+            (std::vector<std::string>{"hidden 'Мишень 3'", "name of '1'", "text '' to '1' at 0"}));
   ASSERT_NO_FATAL_FAILURE(BringUp(0));
   TakeSeenEvents();
   game_->ClickTarget(0);
-  EXPECT_EQ(TakeSeenEvents(), (std::vector<std::string>{"hidden 'Мишень 1'", "name of '2'",
-                                                        "text '1' to '2' at 0"}));
+  EXPECT_EQ(TakeSeenEvents(),
+            (std::vector<std::string>{"hidden 'Мишень 1'", "name of '2'", "text '1' to '2' at 0"}));
 }
 
 // The two ways to hit: the mouse and the press action. Both must do the same.

@@ -165,8 +165,10 @@ TEST_F(DamagedPicture, EachIsReportedOnceAndTheGamePlaysWithoutIt) {
        {target},
        {}},
       {"icon that is no picture", {{"icon.png", junk}}, {icon}, {}},
-      {"all three", {{"background.jpg", junk}, {"target.bmp", junk}, {"icon.png", junk}},
-       {icon, background, target}, {}},
+      {"all three",
+       {{"background.jpg", junk}, {"target.bmp", junk}, {"icon.png", junk}},
+       {icon, background, target},
+       {}},
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,7 +204,6 @@ TEST_F(DamagedPicture, EachIsReportedOnceAndTheGamePlaysWithoutIt) {
     Close();
   }
 }
-
 
 TEST(PictureForm, UndecodableBackgroundIsReportedOnceNotOnEveryRepaint) {
   TakeReportedErrors();

@@ -264,8 +264,6 @@ class TTestForm : public TForm {
   }
 };
 
-
-
 PictureLoader TestPictures() {
   return PicturesOf({{"small.bmp", SmallBitmap()},
                      {"junk.bmp", {'B', 'M', 1, 2, 3}},
@@ -414,8 +412,8 @@ TEST(ReadDescription, ComponentTakesTheSettingsOfItsClassAndItsBasesOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.class_name) + ": " + c.setting);
-    const std::string text = std::string("object Test: TTestForm\n  object Part: ") +
-                             c.class_name + "\n    " + c.setting + "\n  end\nend\n";
+    const std::string text = std::string("object Test: TTestForm\n  object Part: ") + c.class_name +
+                             "\n    " + c.setting + "\n  end\nend\n";
     const std::string name = std::string(c.setting).substr(0, std::string(c.setting).find(' '));
     TTestForm form(nullptr);
     try {

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/description/form_reader.h"
 #include "platform/components/qt_convert.h"
+#include "platform/description/form_reader.h"
 #include "support/built_in_pictures.h"
 #include "support/game_window.h"
 #include "support/picture_files.h"
@@ -257,7 +257,6 @@ int TickRow(const QImage& shown, int top, int left, int right) {
   return best;
 }
 
-
 TEST(TickMarks, GameSliderShowsABandOfTicksInViewDirectlyBelowTheThumb) {
   GameWindow game;
   const QRect thumb = ThumbInWindow(*static_cast<QSlider*>(game.form().TrackBar1->Handle()));
@@ -272,25 +271,23 @@ TEST(TickMarks, GameSliderShowsABandOfTicksInViewDirectlyBelowTheThumb) {
   EXPECT_GE(TickColumns(shown, row, first - 1, last + 1).size(), std::size_t(last - first));
 }
 
-
 TEST(TickMarks, SliderDrawsOneTickPerFrequencyStepBelowTheThumb) {
-  const struct {
-    int max, frequency, ticks;
-  } cases[] = {{4, 1, 5}, {8, 2, 5}, {4, 4, 2}};
+  const struct { int max, frequency, ticks; } cases[] = {{4, 1, 5}, {8, 2, 5}, {4, 4, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE("0 to " + std::to_string(c.max) + " by " + std::to_string(c.frequency));
     // One slider cut by the client area as the game's is.
-    const std::string description = "object Test: TTestForm\n"
-                                    "  BorderStyle = bsSingle\n"
-                                    "  ClientWidth = 270\n"
-                                    "  ClientHeight = 37\n"
-                                    "  object Slider: TTrackBar\n"
-                                    "    Width = 270\n"
-                                    "    Height = 41\n"
-                                    "    Max = " + std::to_string(c.max) + "\n" +
-                                    "    Frequency = " + std::to_string(c.frequency) + "\n" +
-                                    "  end\n"
-                                    "end\n";
+    const std::string description =
+        "object Test: TTestForm\n"
+        "  BorderStyle = bsSingle\n"
+        "  ClientWidth = 270\n"
+        "  ClientHeight = 37\n"
+        "  object Slider: TTrackBar\n"
+        "    Width = 270\n"
+        "    Height = 41\n"
+        "    Max = " +
+        std::to_string(c.max) + "\n" + "    Frequency = " + std::to_string(c.frequency) + "\n" +
+        "  end\n"
+        "end\n";
     TTestForm form(nullptr);
     ReadFormDescription(form, description, "test.txt", PicturesOf({}));
     form.Show();
@@ -302,7 +299,8 @@ TEST(TickMarks, SliderDrawsOneTickPerFrequencyStepBelowTheThumb) {
     // Each tick is a short line of one or two columns.
     std::vector<int> columns = TickColumns(shown, row, 0, 269);
     int lines = 0;
-    for (std::size_t i = 0; i < columns.size(); ++i) lines += i == 0 || columns[i] > columns[i - 1] + 2;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      lines += i == 0 || columns[i] > columns[i - 1] + 2;
     EXPECT_EQ(lines, c.ticks);
   }
 }

@@ -28,15 +28,9 @@ TEST(ErrorText, FullStopOnlyAfterCharactersThatSortAfterIt) {
     const char* shown;
   };
   const Case cases[] = {
-      {"abc", "abc."},
-      {"x1", "x1."},
-      {"done.", "done."},
-      {"wow!", "wow!"},
-      {"(see)", "(see)"},
-      {"trailing ", "trailing "},
-      {"a-", "a-"},
-      {"a/", "a/."},
-      {"нет звука", "нет звука."},
+      {"abc", "abc."},  {"x1", "x1."},      {"done.", "done."},
+      {"wow!", "wow!"}, {"(see)", "(see)"}, {"trailing ", "trailing "},
+      {"a-", "a-"},     {"a/", "a/."},      {"нет звука", "нет звука."},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorBoxText(c.message), c.shown) << c.message;

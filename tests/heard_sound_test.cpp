@@ -50,26 +50,52 @@ TEST(FindExactCopies, TellsWholeShotsFromBrokenOnes) {
   const Sound shot = NoiseBurst(kRate, 0.05);
   const std::size_t n = shot.size();
   const std::vector<ExactCase> cases = {
-      {"whole", [](const Sound& s) { return Join({Silence(500), s, Silence(500)}); }, 1, true},
-      {"converted", [](const Sound& s) { return Join({Silence(7), Scaled(s, 32767.0f / 32768)}); },
+      {"whole",
+       [](const Sound& s) {
+         return Join({Silence(500), s, Silence(500)});
+       },
        1, true},
-      {"two after another", [](const Sound& s) { return Join({s, Silence(300), s}); }, 2, true},
-      {"doubled", [](const Sound& s) { return Join({Silence(10), s, s}); }, 2, true},
-      {"start cut", [n](const Sound& s) { return Join({Silence(500), Slice(s, 100, n)}); }, 0,
-       false},
+      {"converted",
+       [](const Sound& s) {
+         return Join({Silence(7), Scaled(s, 32767.0f / 32768)});
+       },
+       1, true},
+      {"two after another",
+       [](const Sound& s) {
+         return Join({s, Silence(300), s});
+       },
+       2, true},
+      {"doubled",
+       [](const Sound& s) {
+         return Join({Silence(10), s, s});
+       },
+       2, true},
+      {"start cut",
+       [n](const Sound& s) {
+         return Join({Silence(500), Slice(s, 100, n)});
+       },
+       0, false},
       {"end cut",
-       [n](const Sound& s) { return Join({Silence(500), Slice(s, 0, n - 100), Silence(500)}); }, 0,
-       false},
+       [n](const Sound& s) {
+         return Join({Silence(500), Slice(s, 0, n - 100), Silence(500)});
+       },
+       0, false},
       {"gap",
        [n](const Sound& s) {
          return Join({Slice(s, 0, 1000), Silence(256), Slice(s, 1000, n), Silence(10)});
        },
        0, false},
-      {"restarted", [n](const Sound& s) { return Join({Slice(s, 0, n / 2), s}); }, 0, false},
+      {"restarted",
+       [n](const Sound& s) {
+         return Join({Slice(s, 0, n / 2), s});
+       },
+       0, false},
       {"quieter", [](const Sound& s) { return Scaled(s, 0.9f); }, 0, false},
       {"whole, then a stray click",
-       [](const Sound& s) { return Join({s, Silence(100), Sound{0.5f}, Silence(100)}); }, 1,
-       false},
+       [](const Sound& s) {
+         return Join({s, Silence(100), Sound{0.5f}, Silence(100)});
+       },
+       1, false},
   };
   for (const ExactCase& c : cases) {
     const ExactCopies found = FindExactCopies(c.heard(shot), shot);

@@ -69,10 +69,10 @@ TEST(Hit, SecondQuickClickLandsOnTheBackground) {
 TEST(Hit, ClicksOnHiddenTargetsBackgroundAndLabelsDoNothing) {
   GameWindow game;
   game.PressStart();
-  game.ClickTarget(0);                // hidden target
-  game.ClickAt(120, 20);              // background
-  game.ClickAt(330, 270);             // score label
-  game.ClickAt(2, 315);               // speed caption
+  game.ClickTarget(0);     // hidden target
+  game.ClickAt(120, 20);   // background
+  game.ClickAt(330, 270);  // score label
+  game.ClickAt(2, 315);    // speed caption
   EXPECT_EQ(Score, 0);
   EXPECT_EQ(game.form().Label1->Caption(), "");
 }

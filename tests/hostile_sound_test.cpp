@@ -81,7 +81,7 @@ Wav ImaAdpcm(std::uint16_t block_align, std::uint16_t frames_per_block, int bloc
 Wav MsAdpcm(std::uint16_t block_align, std::uint16_t frames_per_block, int blocks = 8) {
   Wav wav = Adpcm(2, block_align, frames_per_block, blocks);
   PutLe(wav.extension, 7, 2);
-  const int coefficients[][2] = {{256, 0},  {512, -256}, {0, 0},     {192, 64},
+  const int coefficients[][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
                                  {240, 0}, {460, -208}, {392, -232}};
   for (const auto& pair : coefficients) {
     PutLe(wav.extension, static_cast<std::uint16_t>(pair[0]), 2);
@@ -95,14 +95,13 @@ Bytes Cut(Bytes bytes, std::size_t size) {
   return bytes;
 }
 
-
 // What the player reads: a non-empty line of printable text that, with the full stop the error
 // box adds, ends a sentence (and not with two stops).
 void ExpectReadable(const std::string& message) {
   ASSERT_FALSE(message.empty());
   for (const char c : message) {
-    EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << "control character in "
-                                                                     << message;
+    EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+        << "control character in " << message;
   }
   const std::string shown = ErrorBoxText(message);
   EXPECT_NE(std::string(".!)").find(shown.back()), std::string::npos) << shown;
@@ -244,8 +243,7 @@ TEST_F(HostileSound, DamagedFilesAreRefusedWithATextOrPlayed) {
       {"64-bit float", float64.Build(), Outcome::kRefused},
       {"IMA ADPCM", ImaAdpcm(256, 505).Build(), Outcome::kOpens},
       {"IMA ADPCM, blocks of 0 bytes", ImaAdpcm(0, 505).Build(), Outcome::kRefused},
-      {"IMA ADPCM, blocks shorter than their header", ImaAdpcm(3, 505).Build(),
-       Outcome::kRefused},
+      {"IMA ADPCM, blocks shorter than their header", ImaAdpcm(3, 505).Build(), Outcome::kRefused},
       {"IMA ADPCM, more frames a block than its bytes hold", ImaAdpcm(256, 65535).Build(),
        Outcome::kRefused},
       {"IMA ADPCM, a last block cut short", Cut(ImaAdpcm(256, 505).Build(), 60 + 7 * 256 + 9),

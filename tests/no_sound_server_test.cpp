@@ -20,8 +20,8 @@ TEST(NoSoundServer, TheBoxSaysWhatWasTriedAndTheGameGoesOn) {
   ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
   const std::string& text = errors[0];
   for (const char* tried : {"PipeWire", "PulseAudio", "ALSA"}) {
-    EXPECT_NE(text.find(tried), std::string::npos) << "the text does not mention " << tried
-                                                   << ": " << text;
+    EXPECT_NE(text.find(tried), std::string::npos)
+        << "the text does not mention " << tried << ": " << text;
   }
   // In our words, with ALSA's own reason after them; one sentence, ended as every box is.
   EXPECT_NE(text.rfind("ALSA: Couldn't open audio device", 0), 0u) << text;

@@ -16,8 +16,7 @@ TEST(NoSound, OneErrorAtStartAndOnePerHitWhileTheGameGoesOn) {
   GameWindow game;
   const std::vector<std::string> at_start = TakeReportedErrors();
   ASSERT_EQ(at_start.size(), 1u);
-  EXPECT_NE(at_start[0].find(ExtractFilePath(ExecutablePath()) + "gunshot.wav"),
-            std::string::npos)
+  EXPECT_NE(at_start[0].find(ExtractFilePath(ExecutablePath()) + "gunshot.wav"), std::string::npos)
       << at_start[0];
   EXPECT_TRUE(game.form().Showing());
 

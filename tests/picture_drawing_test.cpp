@@ -30,7 +30,12 @@ struct PictureRectCase {
 
 TEST(PictureRectTest, PlacesPictureAtTopLeftAndOnlyEverScalesDown) {
   const PictureRectCase cases[] = {
-      {"target into the small box keeps its proportions", 152, 219, {5, 7, 41, 57}, true, {5, 7, 39, 57}},
+      {"target into the small box keeps its proportions",
+       152,
+       219,
+       {5, 7, 41, 57},
+       true,
+       {5, 7, 39, 57}},
       {"background one pixel smaller than box", 352, 288, {0, 0, 353, 289}, true, {0, 0, 352, 288}},
       {"exact fit", 100, 50, {3, 4, 100, 50}, true, {3, 4, 100, 50}},
       {"smaller picture is never scaled up", 10, 10, {0, 0, 100, 50}, true, {0, 0, 10, 10}},
@@ -156,7 +161,6 @@ TEST(WithTransparentColourTest, ComparesColourWithoutAlphaAndMakesOtherPixelsOpa
   EXPECT_EQ(masked.pixel(1, 0), qRgba(200, 100, 50, 255));
   EXPECT_EQ(qAlpha(WithTransparentColour(half_transparent_key).pixel(1, 0)), 0);
 }
-
 
 // The colour of the picture beneath at (x, y), different at every pixel.
 QRgb UnderColour(int x, int y) { return qRgb(x * 10, y * 20, 100); }

@@ -68,8 +68,8 @@ class OnSoundServer : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(folder_.isValid());
     game_ = std::make_unique<GameWindow>();
-    ASSERT_TRUE(player().IsOpen()) << "the shot did not open: " << ::testing::PrintToString(
-                                          TakeReportedErrors());
+    ASSERT_TRUE(player().IsOpen())
+        << "the shot did not open: " << ::testing::PrintToString(TakeReportedErrors());
     player().OnNotify = [this](TObject*) { ++shots_ended_; };
     game_->PressStart();
   }
@@ -135,8 +135,8 @@ TEST_F(OnSoundServer, ShotArrivesAtTheSinkSampleForSample) {
 }
 
 TEST_F(OnSoundServer, ShippedShotArrivesWholeAtTheSink) {
-  const std::vector<float> expected = ReadWavFile(
-      ExtractFilePath(ExecutablePath()) + "gunshot.wav", MonitorRecording::kRate);
+  const std::vector<float> expected =
+      ReadWavFile(ExtractFilePath(ExecutablePath()) + "gunshot.wav", MonitorRecording::kRate);
   auto recording = SoundServerUnderTest().RecordMonitor();
   HitSlot(0);
   ASSERT_TRUE(WaitForShotsEnded(1));

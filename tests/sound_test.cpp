@@ -54,8 +54,8 @@ bool OnlyShotsSound(const std::vector<char>& shot, const std::vector<char>& outp
   const auto first = std::find_if(output.begin(), output.end(), loud);
   if (first == output.end()) return true;
   std::vector<char> rest(first, output.end());
-  for (auto at = rest.begin(); (at = std::search(at, rest.end(), shot.begin(), shot.end())) !=
-                               rest.end();) {
+  for (auto at = rest.begin();
+       (at = std::search(at, rest.end(), shot.begin(), shot.end())) != rest.end();) {
     std::fill(at, at + static_cast<std::ptrdiff_t>(shot.size()), 0);
   }
   return std::none_of(rest.begin(), rest.end(), loud);

@@ -35,7 +35,8 @@ const FormBindings& TForm1::Bindings() const {
           BindHandler("Image3Click", &TForm1::Image3Click),
           BindHandler("Image5Click", &TForm1::Image5Click),
           BindHandler("TrackBar1Change", &TForm1::TrackBar1Change),
-      }};
+      },
+  };
   return kBindings;
 }
 

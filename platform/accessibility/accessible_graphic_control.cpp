@@ -10,8 +10,7 @@
 #include "platform/components/graphic_control.h"
 #include "platform/components/qt_convert.h"
 
-AccessibleGraphicControl::AccessibleGraphicControl(TGraphicControl& control)
-    : control_(control) {}
+AccessibleGraphicControl::AccessibleGraphicControl(TGraphicControl& control) : control_(control) {}
 
 QWindow* AccessibleGraphicControl::window() const {
   return control_.Parent()->Handle()->windowHandle();

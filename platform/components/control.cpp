@@ -8,8 +8,7 @@
 #include "platform/description/property_value.h"
 #include "platform/runtime/dispatch.h"
 
-TControl::TControl(TComponent* owner)
-    : TComponent(owner), parent_(dynamic_cast<TForm*>(owner)) {}
+TControl::TControl(TComponent* owner) : TComponent(owner), parent_(dynamic_cast<TForm*>(owner)) {}
 
 TControl::~TControl() {
   if (parent_ != nullptr) parent_->ForgetControl(this);

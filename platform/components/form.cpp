@@ -143,8 +143,8 @@ void TForm::PlaceOnScreen() {
 void TForm::Centre(const QMargins& frame) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
-  const QPoint client = CentredClientPosition(screen->availableGeometry(),
-                                              {client_width_, client_height_}, frame);
+  const QPoint client =
+      CentredClientPosition(screen->availableGeometry(), {client_width_, client_height_}, frame);
   window_->setGeometry(QRect(client, window_->size()));
 }
 
@@ -184,9 +184,8 @@ std::vector<TWinControl*> TForm::WinControls() const {
   for (TComponent* component : Components()) {
     if (auto* control = dynamic_cast<TWinControl*>(component)) controls.push_back(control);
   }
-  std::stable_sort(controls.begin(), controls.end(), [](TWinControl* a, TWinControl* b) {
-    return a->TabOrder() < b->TabOrder();
-  });
+  std::stable_sort(controls.begin(), controls.end(),
+                   [](TWinControl* a, TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
   return controls;
 }
 
@@ -221,9 +220,7 @@ void TForm::PaintControls(QPainter& painter, const TRect& area) {
   }
 }
 
-void TForm::InvalidateRect(const TRect& rect) {
-  window_->update(ToQRect(rect));
-}
+void TForm::InvalidateRect(const TRect& rect) { window_->update(ToQRect(rect)); }
 
 void TForm::TabOrderChanged() {
   if (Loading()) return;
@@ -238,48 +235,56 @@ void TForm::ForgetControl(TControl* control) {
   ForgetAccessible(control);
 }
 
+namespace {
+
+// The form's own settings; its font's come with them.
+PropertyList<TForm> FormSettings() {
+  return {
+      {"Caption", SetWith(&TForm::SetCaption, &PropertyValue::AsString)},
+      {"ClientWidth", SetWith(&TForm::SetClientWidth, &PropertyValue::AsInt)},
+      {"ClientHeight", SetWith(&TForm::SetClientHeight, &PropertyValue::AsInt)},
+      {"Left", SetWith(&TForm::SetLeft, &PropertyValue::AsInt)},
+      {"Top", SetWith(&TForm::SetTop, &PropertyValue::AsInt)},
+      {"Color", SetWith(&TForm::SetColor, &PropertyValue::AsColor)},
+      {"BorderStyle",
+       [](TForm& form, const PropertyValue& value) {
+         form.SetBorderStyle(
+             value.AsEnum<TFormBorderStyle>({{"bsSingle", TFormBorderStyle::bsSingle},
+                                             {"bsSizeable", TFormBorderStyle::bsSizeable}}));
+       }},
+      {"BorderIcons",
+       [](TForm& form, const PropertyValue& value) {
+         const auto icons = value.AsSetOf({"biSystemMenu", "biMinimize", "biMaximize"});
+         form.SetBorderIcons({icons.contains("biSystemMenu"), icons.contains("biMinimize"),
+                              icons.contains("biMaximize")});
+       }},
+      {"Position",
+       [](TForm& form, const PropertyValue& value) {
+         form.SetPosition(
+             value.AsEnum<TPosition>({{"poDesigned", TPosition::poDesigned},
+                                      {"poScreenCenter", TPosition::poScreenCenter},
+                                      {"poDesktopCenter", TPosition::poDesktopCenter}}));
+       }},
+      {"Icon",
+       [](TForm& form, const PropertyValue& value) {
+         const std::vector<std::uint8_t> bytes = value.AsFileBytes();
+         try {
+           form.SetIcon(bytes);
+         } catch (const std::exception& error) {
+           throw EDamagedPicture(value.AsString(), error.what());
+         }
+       }},
+      // The layout is in pixels at 96 per inch with 13-pixel text; Qt scales for the screen.
+      {"PixelsPerInch", [](TForm&, const PropertyValue& value) { value.AsInt(); }},
+      {"TextHeight", [](TForm&, const PropertyValue& value) { value.AsInt(); }},
+      {"OnCreate", StoreWith(&TForm::OnCreate, &PropertyValue::AsHandler)},
+  };
+}
+
+}  // namespace
+
 const PropertyTable& TForm::Properties() const {
-  static const PropertyTable properties = PropertyTable::Of<TForm>(
-      TComponent::Properties(),
-      WithFontProperties<TForm>({
-          {"Caption", SetWith(&TForm::SetCaption, &PropertyValue::AsString)},
-          {"ClientWidth", SetWith(&TForm::SetClientWidth, &PropertyValue::AsInt)},
-          {"ClientHeight", SetWith(&TForm::SetClientHeight, &PropertyValue::AsInt)},
-          {"Left", SetWith(&TForm::SetLeft, &PropertyValue::AsInt)},
-          {"Top", SetWith(&TForm::SetTop, &PropertyValue::AsInt)},
-          {"Color", SetWith(&TForm::SetColor, &PropertyValue::AsColor)},
-          {"BorderStyle",
-           [](TForm& form, const PropertyValue& value) {
-             form.SetBorderStyle(value.AsEnum<TFormBorderStyle>(
-                 {{"bsSingle", TFormBorderStyle::bsSingle},
-                  {"bsSizeable", TFormBorderStyle::bsSizeable}}));
-           }},
-          {"BorderIcons",
-           [](TForm& form, const PropertyValue& value) {
-             const auto icons = value.AsSetOf({"biSystemMenu", "biMinimize", "biMaximize"});
-             form.SetBorderIcons({icons.contains("biSystemMenu"), icons.contains("biMinimize"),
-                                  icons.contains("biMaximize")});
-           }},
-          {"Position",
-           [](TForm& form, const PropertyValue& value) {
-             form.SetPosition(value.AsEnum<TPosition>(
-                 {{"poDesigned", TPosition::poDesigned},
-                  {"poScreenCenter", TPosition::poScreenCenter},
-                  {"poDesktopCenter", TPosition::poDesktopCenter}}));
-           }},
-          {"Icon",
-           [](TForm& form, const PropertyValue& value) {
-             const std::vector<std::uint8_t> bytes = value.AsFileBytes();
-             try {
-               form.SetIcon(bytes);
-             } catch (const std::exception& error) {
-               throw EDamagedPicture(value.AsString(), error.what());
-             }
-           }},
-          // The layout is in pixels at 96 per inch with 13-pixel text; Qt scales for the screen.
-          {"PixelsPerInch", [](TForm&, const PropertyValue& value) { value.AsInt(); }},
-          {"TextHeight", [](TForm&, const PropertyValue& value) { value.AsInt(); }},
-          {"OnCreate", StoreWith(&TForm::OnCreate, &PropertyValue::AsHandler)},
-      }));
+  static const PropertyTable properties =
+      PropertyTable::Of<TForm>(TComponent::Properties(), WithFontProperties<TForm>(FormSettings()));
   return properties;
 }

@@ -41,8 +41,8 @@ void TImage::SetTransparent(bool transparent) {
 
 void TImage::Paint(QPainter& painter) {
   if (picture_ == nullptr || picture_->Width() <= 0 || picture_->Height() <= 0) return;
-  const TRect place = PictureRect(picture_->Width(), picture_->Height(),
-                                  {0, 0, Width(), Height()}, proportional_);
+  const TRect place =
+      PictureRect(picture_->Width(), picture_->Height(), {0, 0, Width(), Height()}, proportional_);
   if (drawn_ == nullptr || drawn_->width() != place.width || drawn_->height() != place.height) {
     // The transparent colour is taken from the unscaled picture; the mask scales with it.
     QImage picture = transparent_ ? picture_->TransparentImage() : picture_->Image();

@@ -10,8 +10,7 @@
 #include "platform/description/property_table.h"
 #include "platform/description/property_value.h"
 
-TWinControl::TWinControl(TComponent* owner, QWidget* handle)
-    : TControl(owner), handle_(handle) {
+TWinControl::TWinControl(TComponent* owner, QWidget* handle) : TControl(owner), handle_(handle) {
   if (Parent() != nullptr) handle_->setParent(Parent()->Handle());
   handle_->setFocusPolicy(Qt::StrongFocus);
   // New controls go to the end of the Tab sequence, as they would when placed by hand.
@@ -31,9 +30,7 @@ bool TWinControl::CanFocus() const {
 
 void TWinControl::SetFocus() { handle_->setFocus(Qt::OtherFocusReason); }
 
-void TWinControl::BoundsChanged(const TRect&) {
-  handle_->setGeometry(ToQRect(BoundsRect()));
-}
+void TWinControl::BoundsChanged(const TRect&) { handle_->setGeometry(ToQRect(BoundsRect())); }
 
 void TWinControl::VisibleChanged() { handle_->setVisible(Visible()); }
 

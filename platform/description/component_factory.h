@@ -23,8 +23,7 @@ template <class Component>
 class RegisteredComponentClass {
  public:
   explicit RegisteredComponentClass(const char* class_name) {
-    RegisterComponentClass(class_name, [](TComponent* owner) -> TComponent* {
-      return new Component(owner);
-    });
+    RegisterComponentClass(class_name,
+                           [](TComponent* owner) -> TComponent* { return new Component(owner); });
   }
 };

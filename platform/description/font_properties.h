@@ -18,12 +18,12 @@ const PropertyList<TFont>& FontSettings();
 template <class Component>
 PropertyList<Component> WithFontProperties(PropertyList<Component> settings) {
   for (const auto& [name, setting] : FontSettings()) {
-    settings.emplace_back("Font." + name, [apply = &setting](Component& component,
-                                                             const PropertyValue& value) {
-      TFont font = component.Font();
-      (*apply)(font, value);
-      component.SetFont(font);
-    });
+    settings.emplace_back("Font." + name,
+                          [apply = &setting](Component& component, const PropertyValue& value) {
+                            TFont font = component.Font();
+                            (*apply)(font, value);
+                            component.SetFont(font);
+                          });
   }
   return settings;
 }

@@ -126,8 +126,8 @@ void ReadFormDescription(TForm& form, const std::string& text, const std::string
         reader.ReadLine(line);
       } catch (const EDamagedPicture& error) {
         if (!on_damaged_picture) throw;
-        on_damaged_picture(error.file, source + " line " + std::to_string(number) + ": " +
-                                           error.what());
+        on_damaged_picture(error.file,
+                           source + " line " + std::to_string(number) + ": " + error.what());
       }
     }
     // A missing "end" shows at the last line; what the components do once loaded has no line.

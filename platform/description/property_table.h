@@ -61,11 +61,11 @@ class PropertyTable {
     PropertyTable table;
     table.base_ = &base;
     for (auto& [name, setter] : settings) {
-      table.setters_.emplace(std::move(name),
-                             [setter = std::move(setter)](TComponent& component,
-                                                          const PropertyValue& value) {
-                               setter(static_cast<Component&>(component), value);
-                             });
+      table.setters_.emplace(
+          std::move(name),
+          [setter = std::move(setter)](TComponent& component, const PropertyValue& value) {
+            setter(static_cast<Component&>(component), value);
+          });
     }
     return table;
   }

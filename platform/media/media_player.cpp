@@ -44,9 +44,7 @@ void TMediaPlayer::Close() { device_.reset(); }
 
 unsigned TMediaPlayer::Length() const { return device_ == nullptr ? 0 : device_->LengthMs(); }
 
-unsigned TMediaPlayer::Position() const {
-  return device_ == nullptr ? 0 : device_->PositionMs();
-}
+unsigned TMediaPlayer::Position() const { return device_ == nullptr ? 0 : device_->PositionMs(); }
 
 void TMediaPlayer::Finished() {
   notify_value_ = TMPNotifyValues::nvSuccessful;

@@ -21,17 +21,17 @@ const PropertyTable& TMediaPlayer::Properties() const {
           // The player never shows a button bar; only the names are checked.
           {"VisibleButtons",
            [](TMediaPlayer&, const PropertyValue& value) {
-             value.AsSetOf({"btPlay", "btPause", "btStop", "btNext", "btPrev", "btStep",
-                            "btBack", "btRecord", "btEject"});
+             value.AsSetOf({"btPlay", "btPause", "btStop", "btNext", "btPrev", "btStep", "btBack",
+                            "btRecord", "btEject"});
            }},
           {"AutoOpen", SetWith(&TMediaPlayer::SetAutoOpen, &PropertyValue::AsBool)},
           {"AutoRewind", SetWith(&TMediaPlayer::SetAutoRewind, &PropertyValue::AsBool)},
           {"Shareable", SetWith(&TMediaPlayer::SetShareable, &PropertyValue::AsBool)},
           {"DeviceType",
            [](TMediaPlayer& player, const PropertyValue& value) {
-             player.SetDeviceType(value.AsEnum<TMPDeviceTypes>(
-                 {{"dtAutoSelect", TMPDeviceTypes::dtAutoSelect},
-                  {"dtWaveAudio", TMPDeviceTypes::dtWaveAudio}}));
+             player.SetDeviceType(
+                 value.AsEnum<TMPDeviceTypes>({{"dtAutoSelect", TMPDeviceTypes::dtAutoSelect},
+                                               {"dtWaveAudio", TMPDeviceTypes::dtWaveAudio}}));
            }},
       });
   return properties;

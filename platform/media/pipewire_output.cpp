@@ -86,10 +86,9 @@ std::unique_ptr<PipeWireOutput> PipeWireOutput::Connect(const StreamNames& names
     return nullptr;
   }
   // The real-time settings give the stream's thread the priority the desktop allows it.
-  output->context_ = pw_context_new(pw_thread_loop_get_loop(output->loop_),
-                                    pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf",
-                                                      nullptr),
-                                    0);
+  output->context_ =
+      pw_context_new(pw_thread_loop_get_loop(output->loop_),
+                     pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
   if (output->context_ == nullptr) {
     *failure = {false, std::string("PipeWire could not start: ") + std::strerror(errno)};
     return nullptr;
@@ -105,8 +104,7 @@ std::unique_ptr<PipeWireOutput> PipeWireOutput::Connect(const StreamNames& names
     return nullptr;
   }
   const char* error = nullptr;
-  if (output->broken_ ||
-      pw_stream_get_state(output->stream_, &error) == PW_STREAM_STATE_ERROR) {
+  if (output->broken_ || pw_stream_get_state(output->stream_, &error) == PW_STREAM_STATE_ERROR) {
     *failure = {false, std::string("The PipeWire sound server refused the stream") +
                            (error != nullptr ? std::string(": ") + error : std::string())};
     return nullptr;

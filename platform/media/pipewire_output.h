@@ -25,8 +25,7 @@ class PipeWireOutput : public SoundOutput {
  public:
   // Connects and creates the stream, inactive, waiting up to a second for the server's answer.
   // Returns null and says why in `failure` when that cannot be done.
-  static std::unique_ptr<PipeWireOutput> Connect(const StreamNames& names,
-                                                 ServerFailure* failure);
+  static std::unique_ptr<PipeWireOutput> Connect(const StreamNames& names, ServerFailure* failure);
   PipeWireOutput(const PipeWireOutput&) = delete;
   PipeWireOutput& operator=(const PipeWireOutput&) = delete;
   ~PipeWireOutput() override;

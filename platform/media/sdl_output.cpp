@@ -47,8 +47,7 @@ SdlOutput::SdlOutput(const SoundFormat& wanted, const char* driver, const Stream
   asked.userdata = this;
   SDL_ClearError();
   device_ = SDL_OpenAudioDevice(nullptr, 0, &asked, &spec_,
-                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
-                                    SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
                                     SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   if (device_ == 0) {
     const std::string text = SdlErrorText();

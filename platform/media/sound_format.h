@@ -19,7 +19,5 @@ struct PcmSound {
   SoundFormat format;
   std::vector<std::int16_t> samples;
 
-  std::size_t Frames() const {
-    return format.channels > 0 ? samples.size() / format.channels : 0;
-  }
+  std::size_t Frames() const { return format.channels > 0 ? samples.size() / format.channels : 0; }
 };

@@ -64,10 +64,9 @@ WaveDevice::Impl::Impl(const std::string& path, std::function<void()> on_finishe
           receiver_.get(), [this] { DeliverFinished(); }, Qt::QueuedConnection);
     };
   }
-  feed_ = std::make_unique<ShotFeed>(ConvertSound(sound, format, path),
-                                     std::size_t{static_cast<unsigned>(format.rate)} * kLingerMs /
-                                         1000,
-                                     std::move(on_end));
+  feed_ = std::make_unique<ShotFeed>(
+      ConvertSound(sound, format, path),
+      std::size_t{static_cast<unsigned>(format.rate)} * kLingerMs / 1000, std::move(on_end));
   output->SetSource(feed_.get());
   output_ = std::move(output);
 }

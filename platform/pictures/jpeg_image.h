@@ -26,8 +26,9 @@ class TJPEGImage : public TGraphic {
 
   // Decodes the picture on the first call after a load and returns the same image from then
   // on. A decode that fails throws EJPEG (or EOutOfResources if the pixels do not fit in
-  // memory or would take more than 256 MB) on that first call only; later calls return a null image without trying again, so
-  // a broken picture is reported once rather than on every repaint. Null before any load.
+  // memory or would take more than 256 MB) on that first call only; later calls return a null image
+  // without trying again, so a broken picture is reported once rather than on every repaint. Null
+  // before any load.
   const QImage& Image() override;
 
   // Shares the decoded pixels if this picture has been decoded; else the clone decodes its own

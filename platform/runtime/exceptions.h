@@ -3,8 +3,8 @@
 
 #pragma once
 
-#include <string>
 #include <stdexcept>
+#include <string>
 
 // Base of every error the component layer raises. The text is UTF-8 and is what the
 // player reads in the error box (after the full-stop rule is applied).

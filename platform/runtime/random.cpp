@@ -22,8 +22,8 @@ std::function<std::uint32_t()>& InjectedClock() {
 std::uint32_t ReadClock() {
   timespec now{};
   if (clock_gettime(CLOCK_MONOTONIC, &now) == 0) {
-    const std::uint64_t nanoseconds =
-        static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec);
+    const std::uint64_t nanoseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
+                                      static_cast<std::uint64_t>(now.tv_nsec);
     return static_cast<std::uint32_t>(nanoseconds);
   }
   // Milliseconds since boot, from the coarse clock that needs no high-resolution source.

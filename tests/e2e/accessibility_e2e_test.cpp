@@ -187,7 +187,8 @@ class GameThroughAtSpi : public testing::Test {
     GError* error = nullptr;
     atspi_accessible_get_child_count(desktop.get(), &error);
     ASSERT_EQ(error, nullptr) << "the accessibility registry did not start: " << error->message
-                              << "\n" << bus_->Logs();
+                              << "\n"
+                              << bus_->Logs();
     // Listening before the game starts, so the game knows from its first moment to send these.
     listener_ = atspi_event_listener_new(Listen, nullptr, nullptr);
     for (const char* type :
@@ -196,12 +197,9 @@ class GameThroughAtSpi : public testing::Test {
       ASSERT_TRUE(atspi_event_listener_register(listener_, type, nullptr)) << type;
     }
     harness::ChildOptions game;
-    game.environment = {{"DISPLAY", server_->Name()},
-                        {"QT_QPA_PLATFORM", "xcb"},
-                        {"QT_ACCESSIBILITY", "1"},
-                        {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"},
-                        {"SDL_AUDIODRIVER", "dummy"},
-                        {"XDG_RUNTIME_DIR", temp_->Path()}};
+    game.environment = {{"DISPLAY", server_->Name()}, {"QT_QPA_PLATFORM", "xcb"},
+                        {"QT_ACCESSIBILITY", "1"},    {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"},
+                        {"SDL_AUDIODRIVER", "dummy"}, {"XDG_RUNTIME_DIR", temp_->Path()}};
     game.output_file = temp_->Path() + "/game.log";
     try {
       game_ = std::make_unique<harness::ChildProcess>(
@@ -213,8 +211,9 @@ class GameThroughAtSpi : public testing::Test {
 
   void TearDown() override {
     if (HasFailure() && temp_) {
-      std::cerr << "--- game output ---\n" << harness::ReadTextFile(temp_->Path() + "/game.log")
-                << (bus_ ? bus_->Logs() : "") << "---\n";
+      std::cerr << "--- game output ---\n"
+                << harness::ReadTextFile(temp_->Path() + "/game.log") << (bus_ ? bus_->Logs() : "")
+                << "---\n";
     }
     game_.reset();
     if (listener_ != nullptr) {
@@ -276,8 +275,8 @@ TEST_F(GameThroughAtSpi, ToolFindsTheCaptionsHitsAnUpTargetAndReadsTheScore) {
     bool showing;
   };
   const Expected before_start[] = {
-      {"Marrowtide", "label", true}, {"Скорость -->", "label", true},
-      {"Старт", "push button", true}, {"Скорость", "slider", true},
+      {"Marrowtide", "label", true},      {"Скорость -->", "label", true},
+      {"Старт", "push button", true},     {"Скорость", "slider", true},
       {"Мишень 1", "push button", false}, {"Мишень 5", "push button", false},
   };
   for (const Expected& expected : before_start) {
@@ -329,14 +328,13 @@ TEST_F(GameThroughAtSpi, ToolFindsTheCaptionsHitsAnUpTargetAndReadsTheScore) {
       EXPECT_EQ(ExtentsOf(target.get()).translated(-window.topLeft()), e2e::kTargets[slot])
           << "the target's extents are not its box in the window";
       const std::string name = "Мишень " + std::to_string(slot + 1);
-      EXPECT_TRUE(PollUntil(seconds(5), [&] {
-        return HeardOne("object:state-changed:showing", name, 1);
-      })) << "no event told that " << name << " came up";
+      EXPECT_TRUE(
+          PollUntil(seconds(5), [&] { return HeardOne("object:state-changed:showing", name, 1); }))
+          << "no event told that " << name << " came up";
     }
     ASSERT_EQ(DoAction(target.get()), "");
     ++presses;
-    scored = PollUntil(seconds(3),
-                       [&] { return NameOf(score.get()) == "1" || !game_->Running(); });
+    scored = PollUntil(seconds(3), [&] { return NameOf(score.get()) == "1" || !game_->Running(); });
     ASSERT_TRUE(game_->Running()) << "the game ended on the hit";
   }
   ASSERT_TRUE(saw_target) << "no target came up within 40 s of Start";

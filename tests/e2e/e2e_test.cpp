@@ -91,7 +91,8 @@ class GameOnXServer : public testing::Test {
   // The game's window once it is up, with the game still running and no error box beside it.
   unsigned long WaitForTheWindow() {
     std::vector<unsigned long> windows;
-    EXPECT_TRUE(screen_->WaitForGameWindows(seconds(15), [this] { return Running(); }, &windows))
+    EXPECT_TRUE(screen_->WaitForGameWindows(
+        seconds(15), [this] { return Running(); }, &windows))
         << "no window titled Marrowtide within 15 s";
     EXPECT_TRUE(Running()) << "the game ended at start";
     EXPECT_EQ(windows.size(), 1u)
@@ -191,8 +192,8 @@ TEST_F(GameOnXServer, StartThenHitATargetScoresAndClosingEndsTheGame) {
   EXPECT_EQ(WEXITSTATUS(*status), 0) << "the game's exit code";
   const long long exit_ms = MillisecondsSince(closing);
 
-  std::cout << "[e2e] window shown " << shown_ms << " ms after launch; first target "
-            << target_ms << " ms and score " << score_ms << " ms after Start (" << clicks
+  std::cout << "[e2e] window shown " << shown_ms << " ms after launch; first target " << target_ms
+            << " ms and score " << score_ms << " ms after Start (" << clicks
             << " click(s)); exited " << exit_ms << " ms after WM_DELETE_WINDOW\n";
 }
 
@@ -203,10 +204,9 @@ QRect FrameOf(const harness::VirtualServer& server, unsigned long window) {
   EXPECT_EQ(extents.size(), 4u) << "the window manager set no _NET_FRAME_EXTENTS";
   if (extents.size() != 4) return {};
   // Left, right, top, bottom.
-  return server.ClientArea(window).adjusted(static_cast<int>(-extents[0]),
-                                            static_cast<int>(-extents[2]),
-                                            static_cast<int>(extents[1]),
-                                            static_cast<int>(extents[3]));
+  return server.ClientArea(window).adjusted(
+      static_cast<int>(-extents[0]), static_cast<int>(-extents[2]), static_cast<int>(extents[1]),
+      static_cast<int>(extents[3]));
 }
 
 // The Motif hints' parts: which fields are set, and the window's functions and decorations.

@@ -60,8 +60,8 @@ int TargetUp(const QImage& shown, const QImage& background, const QRect& except)
 
 GameScreen::GameScreen(const harness::VirtualServer& server, const std::string& background_file)
     : server_(server),
-      background_(QImage(QString::fromStdString(background_file))
-                      .convertToFormat(QImage::Format_RGB32)) {
+      background_(
+          QImage(QString::fromStdString(background_file)).convertToFormat(QImage::Format_RGB32)) {
   if (background_.size() != kBackground.size()) {
     throw std::runtime_error("cannot read the background picture " + background_file);
   }
@@ -151,10 +151,14 @@ int GameScreen::HitATarget(Clock::time_point deadline, const std::function<bool(
     const QImage score_before = with_target.copy(kScore);
     if (!ClickAt(kTargets[slot].center())) break;
     ++clicks;
-    *scored = PollUntil(seconds(3), [&] {
-      const QImage score = GrabWindow().copy(kScore);
-      return (score != score_before && PureRedPixels(score, score.rect()) > 0) || !running();
-    }) && running();
+    *scored =
+        PollUntil(seconds(3),
+                  [&] {
+                    const QImage score = GrabWindow().copy(kScore);
+                    return (score != score_before && PureRedPixels(score, score.rect()) > 0) ||
+                           !running();
+                  }) &&
+        running();
   }
   return clicks;
 }

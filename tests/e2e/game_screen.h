@@ -34,8 +34,8 @@ inline const QRect kBackground(0, 0, 352, 288);
 inline const QRect kTitle(88, 128, 200, 37);  // the big caption that Start hides
 inline const QRect kScore(328, 264, 24, 24);  // the score label up to the window's right edge
 inline const QPoint kStartButton(37, 300);
-inline const QRect kTargets[] = {{168, 104, 41, 57}, {280, 24, 41, 57}, {304, 176, 41, 57},
-                                 {40, 72, 41, 57},   {8, 184, 41, 57}};
+inline const QRect kTargets[] = {
+    {168, 104, 41, 57}, {280, 24, 41, 57}, {304, 176, 41, 57}, {40, 72, 41, 57}, {8, 184, 41, 57}};
 
 // Calls `condition` every 50 ms until it holds or `timeout` has passed; whether it held.
 template <typename Condition>

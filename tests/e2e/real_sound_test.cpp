@@ -91,7 +91,8 @@ class GameOnSoundServer : public testing::Test {
   // The first window titled Marrowtide to come up within `timeout`, or 0.
   unsigned long FirstWindow(milliseconds timeout) {
     std::vector<unsigned long> windows;
-    screen_->WaitForGameWindows(timeout, [this] { return Running(); }, &windows);
+    screen_->WaitForGameWindows(
+        timeout, [this] { return Running(); }, &windows);
     return windows.empty() ? 0 : windows.front();
   }
 
@@ -113,7 +114,8 @@ class GameOnSoundServer : public testing::Test {
         << "the window did not show the background within 10 s";
     ASSERT_TRUE(screen_->ClickAt(e2e::kStartButton));
     bool scored = false;
-    screen_->HitATarget(Clock::now() + seconds(40), [this] { return Running(); }, &scored);
+    screen_->HitATarget(
+        Clock::now() + seconds(40), [this] { return Running(); }, &scored);
     ASSERT_TRUE(Running()) << "the game ended before a hit";
     ASSERT_TRUE(scored) << "no hit scored within 40 s of Start";
     ASSERT_EQ(screen_->GameWindows().size(), 1u) << "an error box came up on the shot";
@@ -181,7 +183,8 @@ TEST_F(GameOnSoundServer, CloseWithTheServerFrozenMidGameEndsTheProcessAtOnce) {
   sound_->Freeze();
   // Hits go on scoring while the server does not answer.
   bool scored = false;
-  screen_->HitATarget(Clock::now() + seconds(40), [this] { return Running(); }, &scored);
+  screen_->HitATarget(
+      Clock::now() + seconds(40), [this] { return Running(); }, &scored);
   ASSERT_TRUE(Running()) << "the game ended on a hit with the server frozen";
   ASSERT_TRUE(scored) << "no hit scored with the server frozen";
   ASSERT_EQ(screen_->GameWindows().size(), 1u) << "an error box came up with the server frozen";

@@ -38,8 +38,7 @@ std::string AskAccessibilityAddress(const std::string& session_address) {
       Ask(session_address, {"--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
                             "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"});
   if (owned != "boolean true") return {};
-  return Ask(session_address,
-             {"--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"});
+  return Ask(session_address, {"--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"});
 }
 
 }  // namespace
@@ -53,9 +52,9 @@ AccessibilityBus::AccessibilityBus(const std::string& log_folder) : log_folder_(
   }
   ChildOptions bus_options;
   bus_options.output_file = log_folder_ + "/session-bus.log";
-  ReportingServer bus = StartReportingServer(
-      {"dbus-daemon", "--session", "--nofork", "--print-address={fd}"}, bus_options,
-      std::chrono::seconds(20));
+  ReportingServer bus =
+      StartReportingServer({"dbus-daemon", "--session", "--nofork", "--print-address={fd}"},
+                           bus_options, std::chrono::seconds(20));
   session_bus_ = std::move(bus.process);
   session_address_ = bus.line;
   if (session_address_.empty()) {

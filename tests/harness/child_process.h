@@ -23,10 +23,10 @@ std::string FindInPath(const std::string& program);
 
 struct ChildOptions {
   std::map<std::string, std::string> environment;  // set on top of the test's environment
-  std::vector<std::string> unset_environment;       // removed from the test's environment
-  std::string working_directory;                    // empty: the test's own
-  std::string output_file;                          // stdout and stderr; empty: the test's own
-  int inherited_fd = -1;                            // one more descriptor the child keeps open
+  std::vector<std::string> unset_environment;      // removed from the test's environment
+  std::string working_directory;                   // empty: the test's own
+  std::string output_file;                         // stdout and stderr; empty: the test's own
+  int inherited_fd = -1;                           // one more descriptor the child keeps open
 };
 
 class ChildProcess {

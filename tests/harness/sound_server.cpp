@@ -33,12 +33,13 @@ constexpr auto kStopGrace = seconds(2);
 
 // Debian's wireplumber script that suspends idle nodes, and the default it falls back to.
 constexpr char kSuspendScript[] = "/usr/share/wireplumber/scripts/suspend-node.lua";
-constexpr char kSuspendDefault[] = "tonumber(node.properties[\"session.suspend-timeout-seconds\"]) or 5";
+constexpr char kSuspendDefault[] =
+    "tonumber(node.properties[\"session.suspend-timeout-seconds\"]) or 5";
 
 // Variables that would point a server or a client at another server or the user's files.
 const std::vector<std::string> kForeignVariables = {
-    "PULSE_SERVER",     "PULSE_SINK",          "PULSE_SOURCE",         "PULSE_COOKIE",
-    "PULSE_RUNTIME_PATH", "PULSE_STATE_PATH",  "PULSE_CONFIG_PATH",    "PIPEWIRE_REMOTE",
+    "PULSE_SERVER",         "PULSE_SINK",          "PULSE_SOURCE",         "PULSE_COOKIE",
+    "PULSE_RUNTIME_PATH",   "PULSE_STATE_PATH",    "PULSE_CONFIG_PATH",    "PIPEWIRE_REMOTE",
     "PIPEWIRE_RUNTIME_DIR", "PIPEWIRE_CONFIG_DIR", "PIPEWIRE_CONFIG_NAME", "DISPLAY",
     "WAYLAND_DISPLAY"};
 
@@ -109,8 +110,8 @@ MonitorRecording::MonitorRecording(const std::map<std::string, std::string>& env
   options.unset_environment = unset_environment;
   options.output_file = log_;
   parec_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"parec", "--device=" + std::string(SoundServer::kSinkName) +
-                                            ".monitor",
+      std::vector<std::string>{"parec",
+                               "--device=" + std::string(SoundServer::kSinkName) + ".monitor",
                                "--format=float32le", "--rate=" + std::to_string(kRate),
                                "--channels=" + std::to_string(kChannels), "--raw",
                                // Slack for the recorder, so it never drops what it heard.
@@ -233,11 +234,12 @@ void SoundServer::StartPipeWire() {
     bus_ = Launch("dbus.log", {"dbus-daemon", "--session", "--nofork", "--nopidfile",
                                "--address=unix:path=" + runtime + "/bus", "--print-address"});
     // The address is printed once the bus accepts connections.
-    if (!PollUntil(kStartTimeout, [this] {
-          return ReadTextFile(folder_.Path() + "/dbus.log").find("unix:path=") !=
-                     std::string::npos ||
-                 !bus_->Running();
-        }) ||
+    if (!PollUntil(kStartTimeout,
+                   [this] {
+                     return ReadTextFile(folder_.Path() + "/dbus.log").find("unix:path=") !=
+                                std::string::npos ||
+                            !bus_->Running();
+                   }) ||
         !bus_->Running()) {
       throw std::runtime_error("the private dbus-daemon did not start; logs:\n" + Logs());
     }
@@ -245,10 +247,11 @@ void SoundServer::StartPipeWire() {
   pipewire_ = Launch("pipewire.log", {"pipewire"});
   // pipewire-pulse gives up its null sink when it starts before pipewire answers.
   const ChildOptions query = QueryOptions();
-  if (!PollUntil(kStartTimeout, [&] {
-        return Run({"pw-cli", "info", "0"}, query, seconds(2)).exit_code == 0 ||
-               !pipewire_->Running();
-      }) ||
+  if (!PollUntil(kStartTimeout,
+                 [&] {
+                   return Run({"pw-cli", "info", "0"}, query, seconds(2)).exit_code == 0 ||
+                          !pipewire_->Running();
+                 }) ||
       !pipewire_->Running()) {
     throw std::runtime_error("pipewire did not answer within 10 s; logs:\n" + Logs());
   }
@@ -272,17 +275,15 @@ void SoundServer::StartPulseAudio() {
        // stream early loses the start of that stream at its monitor.
        std::string("module-null-sink sink_name=") + kSinkName +
            " rate=48000 format=float32le channels=2 norewinds=1",
-       "-L",
-       "module-suspend-on-idle timeout=" + std::to_string(options_.suspend_timeout_seconds)});
+       "-L", "module-suspend-on-idle timeout=" + std::to_string(options_.suspend_timeout_seconds)});
 }
 
 void SoundServer::WaitForSink() {
   const std::string wanted = std::string("Default Sink: ") + kSinkName + "\n";
   const ChildOptions query = QueryOptions();
   const auto all_running = [this] {
-    for (ChildProcess* process :
-         {bus_.get(), pipewire_.get(), wireplumber_.get(), pipewire_pulse_.get(),
-          pulseaudio_.get()}) {
+    for (ChildProcess* process : {bus_.get(), pipewire_.get(), wireplumber_.get(),
+                                  pipewire_pulse_.get(), pulseaudio_.get()}) {
       if (process != nullptr && !process->Running()) return false;
     }
     return true;
@@ -292,8 +293,11 @@ void SoundServer::WaitForSink() {
            !all_running();
   });
   if (!ready || !all_running()) {
-    throw std::runtime_error(NameOf(kind_) + (ready ? " ended at start" : " has no default sink " +
-                             std::string(kSinkName) + " within 10 s") + "; logs:\n" + Logs());
+    throw std::runtime_error(
+        NameOf(kind_) +
+        (ready ? " ended at start"
+               : " has no default sink " + std::string(kSinkName) + " within 10 s") +
+        "; logs:\n" + Logs());
   }
 }
 
@@ -355,8 +359,8 @@ std::string SoundServer::Query(const std::vector<std::string>& argv) const {
 
 std::string SoundServer::SinkState() const {
   try {
-    for (const QJsonValue sink : JsonArrayOf(Query({"pactl", "--format=json", "list", "sinks"}),
-                                             "pactl list sinks")) {
+    for (const QJsonValue sink :
+         JsonArrayOf(Query({"pactl", "--format=json", "list", "sinks"}), "pactl list sinks")) {
       if (sink["name"].toString() == kSinkName) return sink["state"].toString().toStdString();
     }
   } catch (const std::runtime_error&) {
@@ -375,11 +379,9 @@ std::vector<PlaybackStream> SoundServer::PlaybackStreams() const {
       streams.push_back({PropertiesOf(props), info["state"].toString() == "running"});
     }
   } else {
-    for (const QJsonValue input :
-         JsonArrayOf(Query({"pactl", "--format=json", "list", "sink-inputs"}),
-                     "pactl list sink-inputs")) {
-      streams.push_back(
-          {PropertiesOf(input["properties"].toObject()), !input["corked"].toBool()});
+    for (const QJsonValue input : JsonArrayOf(
+             Query({"pactl", "--format=json", "list", "sink-inputs"}), "pactl list sink-inputs")) {
+      streams.push_back({PropertiesOf(input["properties"].toObject()), !input["corked"].toBool()});
     }
   }
   return streams;
@@ -392,8 +394,7 @@ std::unique_ptr<MonitorRecording> SoundServer::RecordMonitor() const {
 std::string SoundServer::Logs() const {
   std::string logs;
   for (const std::string& log : log_files_) {
-    logs += "--- " + std::filesystem::path(log).filename().string() + " ---\n" +
-            ReadTextFile(log);
+    logs += "--- " + std::filesystem::path(log).filename().string() + " ---\n" + ReadTextFile(log);
   }
   return logs;
 }

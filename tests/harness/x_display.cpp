@@ -8,8 +8,8 @@
 #include <X11/Xutil.h>
 #include <chrono>
 #include <stdexcept>
-#include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace harness {
@@ -39,10 +39,9 @@ VirtualServer::VirtualServer(int width, int height, const std::string& log_file)
   ChildOptions options;
   options.output_file = log_file;
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  ReportingServer started =
-      StartReportingServer({"Xvfb", "-displayfd", "{fd}", "-screen", "0", screen, "-nolisten",
-                            "tcp", "-noreset"},
-                           options, std::chrono::seconds(20));
+  ReportingServer started = StartReportingServer(
+      {"Xvfb", "-displayfd", "{fd}", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+      options, std::chrono::seconds(20));
   server_ = std::move(started.process);
   const std::string number = started.line;
   if (number.empty()) {
@@ -66,8 +65,8 @@ void VirtualServer::StartWindowManager(const std::string& config_home,
   ChildOptions options;
   options.environment = {{"DISPLAY", name_}, {"XDG_CONFIG_HOME", config_home}};
   options.output_file = log_file;
-  window_manager_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"openbox", "--sm-disable"}, options);
+  window_manager_ =
+      std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"}, options);
   // A window manager that has taken over names its check window on the root window.
   const Window root = DefaultRootWindow(display_);
   const auto deadline = Clock::now() + std::chrono::seconds(20);
@@ -136,9 +135,8 @@ std::vector<long> VirtualServer::Numbers(unsigned long window, const std::string
   unsigned long left = 0;
   unsigned char* data = nullptr;
   std::vector<long> numbers;
-  if (XGetWindowProperty(display_, window, XInternAtom(display_, property.c_str(), False), 0,
-                         1024, False, AnyPropertyType, &type, &format, &count, &left,
-                         &data) == Success &&
+  if (XGetWindowProperty(display_, window, XInternAtom(display_, property.c_str(), False), 0, 1024,
+                         False, AnyPropertyType, &type, &format, &count, &left, &data) == Success &&
       format == 32) {
     // Xlib hands 32-bit items over as longs.
     const auto* items = reinterpret_cast<const long*>(data);
@@ -162,8 +160,8 @@ std::vector<std::string> VirtualServer::AtomNames(unsigned long window,
 
 QImage VirtualServer::Grab(const QRect& area) const {
   const int screen = DefaultScreen(display_);
-  const QRect visible =
-      area.intersected(QRect(0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)));
+  const QRect visible = area.intersected(
+      QRect(0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)));
   QImage result(area.size(), QImage::Format_RGB32);
   result.fill(Qt::black);
   if (visible.isEmpty()) return result;

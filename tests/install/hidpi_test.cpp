@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kScale = 2;
 
-
 // What the window shows now, in device pixels: the window painted as it paints itself on
 // its screen. (The offscreen platform's screen grab cuts its backing store to the logical size,
 // so it cannot show a scaled window whole.)
@@ -51,8 +50,8 @@ void ExpectShowsDoubled(const QImage& device, QPoint at, const QImage& logical) 
           if (got == expected) continue;
           if (wrong++ == 0) {
             char text[112];
-            std::snprintf(text, sizeof text, "device (%d, %d) is %08x, expected %08x", gx, gy,
-                          got, expected);
+            std::snprintf(text, sizeof text, "device (%d, %d) is %08x, expected %08x", gx, gy, got,
+                          expected);
             first = text;
           }
         }

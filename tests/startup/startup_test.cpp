@@ -109,8 +109,8 @@ TEST(WithoutAWindowSystem, TheGameSaysWhatIsMissingOnOneLineAndExitsWithOne) {
   // A display number that no server here has: no socket of that name exists.
   ASSERT_FALSE(fs::exists("/tmp/.X11-unix/X4093"));
   const harness::TempDirectory runtime;
-  const std::string unset_all[] = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
-                                   "QT_QPA_PLATFORM"};
+  const std::string unset_all[] = {"-u", "DISPLAY",        "-u", "WAYLAND_DISPLAY",
+                                   "-u", "QT_QPA_PLATFORM"};
   const struct {
     const char* system;
     std::vector<std::string> settings;  // after every window-system variable was unset
@@ -150,10 +150,9 @@ TEST(WithoutAWindowSystem, TheGameSaysWhatIsMissingOnOneLineAndExitsWithOne) {
     const harness::RunResult run = harness::Run(argv, options, seconds(30));
     const std::string said = harness::ReadTextFile(options.output_file);
     EXPECT_EQ(run.exit_code, 1) << said;
-    EXPECT_EQ(said,
-              "marrowtide: cannot open a window: " + system.missing +
-                  "; run it in a desktop session, or set DISPLAY (X11), WAYLAND_DISPLAY "
-                  "(Wayland) or QT_QPA_PLATFORM (such as xcb or wayland).\n");
+    EXPECT_EQ(said, "marrowtide: cannot open a window: " + system.missing +
+                        "; run it in a desktop session, or set DISPLAY (X11), WAYLAND_DISPLAY "
+                        "(Wayland) or QT_QPA_PLATFORM (such as xcb or wayland).\n");
     EXPECT_EQ(CoreFiles(here.Path()), std::vector<std::string>{});
   }
 }

@@ -12,7 +12,8 @@
 
 std::vector<std::uint8_t> ResourceBytes(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("no resource " + path.toStdString());
+  if (!file.open(QIODevice::ReadOnly))
+    throw std::runtime_error("no resource " + path.toStdString());
   const QByteArray bytes = file.readAll();
   return {bytes.begin(), bytes.end()};
 }

@@ -70,9 +70,7 @@ void GameWindow::ClickTarget(int slot) const {
   ClickAt(target->Left() + target->Width() / 2, target->Top() + target->Height() / 2);
 }
 
-void GameWindow::PressStart() const {
-  QTest::mouseClick(Form1->Button1->Handle(), Qt::LeftButton);
-}
+void GameWindow::PressStart() const { QTest::mouseClick(Form1->Button1->Handle(), Qt::LeftButton); }
 
 void GameWindow::Tick() const { Dispatch(Form1->Timer1->OnTimer, Form1->Timer1); }
 

@@ -64,7 +64,8 @@ double WorstBlockCorrelation(const std::vector<float>& heard, const std::vector<
   for (std::size_t begin = 0; begin < expected.size(); begin += kBlock) {
     const std::size_t end = std::min(expected.size(), begin + kBlock);
     double energy = 0;
-    for (std::size_t i = begin; i < end; ++i) energy += static_cast<double>(expected[i]) * expected[i];
+    for (std::size_t i = begin; i < end; ++i)
+      energy += static_cast<double>(expected[i]) * expected[i];
     if (std::sqrt(energy / static_cast<double>(end - begin)) <= kLoud) continue;
     worst = std::min(worst, Correlation(heard, expected, start, begin, end));
   }

@@ -37,11 +37,11 @@ ExactCopies FindExactCopies(const std::vector<float>& heard, const std::vector<f
 // The best alignment of `expected` in `heard`, for a sound that was resampled on its way so
 // that no sample-exact match is possible.
 struct Alignment {
-  double correlation = 0;         // normalised, over the expected sound's length
+  double correlation = 0;  // normalised, over the expected sound's length
   // The lowest correlation of any 20 ms block where the expected sound is clearly audible:
   // a gap or a cut late in a sound that dies away hardly moves the whole one.
   double worst_block_correlation = 0;
-  std::size_t loud_frames = 0;    // first to last loud sample heard, in frames
+  std::size_t loud_frames = 0;  // first to last loud sample heard, in frames
   std::size_t expected_loud_frames = 0;
   std::size_t stray_loud_frames = 0;  // loud samples heard outside the aligned sound
 };

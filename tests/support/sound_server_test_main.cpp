@@ -32,8 +32,8 @@ void PointAtNothing() {
   const std::string& folder = nothing_there->Path();
   const std::string alsa_config = folder + "/asound.conf";
   std::ofstream(alsa_config) << "# no devices\n";
-  for (const char* name : {"PULSE_SERVER", "PIPEWIRE_REMOTE", "PIPEWIRE_RUNTIME_DIR",
-                           "DBUS_SESSION_BUS_ADDRESS"}) {
+  for (const char* name :
+       {"PULSE_SERVER", "PIPEWIRE_REMOTE", "PIPEWIRE_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"}) {
     unsetenv(name);
   }
   setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);

@@ -38,8 +38,9 @@ Bytes Wav::Build() const {
       16 + (extended ? 2 + static_cast<std::uint32_t>(extension.size()) : 0);
   Bytes out;
   PutTag(out, "RIFF");
-  PutLe(out, riff_size >= 0 ? static_cast<std::uint32_t>(riff_size)
-                            : static_cast<std::uint32_t>(20 + fmt_size + samples.size()),
+  PutLe(out,
+        riff_size >= 0 ? static_cast<std::uint32_t>(riff_size)
+                       : static_cast<std::uint32_t>(20 + fmt_size + samples.size()),
         4);
   PutTag(out, "WAVE");
   PutTag(out, "fmt ");
@@ -55,8 +56,9 @@ Bytes Wav::Build() const {
     out.insert(out.end(), extension.begin(), extension.end());
   }
   PutTag(out, "data");
-  PutLe(out, data_size >= 0 ? static_cast<std::uint32_t>(data_size)
-                            : static_cast<std::uint32_t>(samples.size()),
+  PutLe(out,
+        data_size >= 0 ? static_cast<std::uint32_t>(data_size)
+                       : static_cast<std::uint32_t>(samples.size()),
         4);
   out.insert(out.end(), samples.begin(), samples.end());
   return out;
@@ -71,5 +73,6 @@ Wav PcmAt(std::uint32_t rate, std::uint32_t frames) {
 
 void WriteFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }

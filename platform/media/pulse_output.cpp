@@ -116,10 +116,10 @@ bool PulseOutput::ConnectLocked(bool corked, ServerFailure* failure) {
 }
 
 void PulseOutput::CreateStreamLocked() {
-  const pa_sample_spec spec{PA_SAMPLE_S16NE, rate_, kChannels};
+  const pa_sample_spec format{PA_SAMPLE_S16NE, rate_, kChannels};
   pa_proplist* properties = PropertiesOf(names_);
-  stream_ =
-      pa_stream_new_with_proplist(context_, names_.application.c_str(), &spec, nullptr, properties);
+  stream_ = pa_stream_new_with_proplist(context_, names_.application.c_str(), &format, nullptr,
+                                        properties);
   pa_proplist_free(properties);
   if (stream_ == nullptr) {
     broken_ = true;

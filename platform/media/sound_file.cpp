@@ -91,28 +91,28 @@ struct FreeWav {
 
 DecodedSound ReadShotFile(const std::string& path) {
   std::vector<std::uint8_t> file = ReadRegularFile(path);
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec file_format{};
   Uint8* samples = nullptr;
   Uint32 length = 0;
   SDL_ClearError();
   // With freesrc set SDL closes the memory stream, and accepts a null one.
-  if (SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1, &spec,
-                     &samples, &length) == nullptr) {
+  if (SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1,
+                     &file_format, &samples, &length) == nullptr) {
     Refuse(path, "is not a sound that can be played: " + SdlErrorText());
   }
   const std::unique_ptr<Uint8, FreeWav> owned(samples);
   file = {};
 
   DecodedSound sound;
-  sound.sample_format = spec.format;
-  sound.channels = spec.channels;
-  sound.rate = spec.freq;
-  const Uint32 frame_bytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-  if (frame_bytes == 0 || spec.freq <= 0) Refuse(path, "is not a sound that can be played");
+  sound.sample_format = file_format.format;
+  sound.channels = file_format.channels;
+  sound.rate = file_format.freq;
+  const Uint32 frame_bytes = SDL_AUDIO_BITSIZE(file_format.format) / 8 * file_format.channels;
+  if (frame_bytes == 0 || file_format.freq <= 0) Refuse(path, "is not a sound that can be played");
   const Uint32 frames = length / frame_bytes;
-  const Uint32 seconds = frames / static_cast<Uint32>(spec.freq);
+  const Uint32 seconds = frames / static_cast<Uint32>(file_format.freq);
   if (seconds > kLongestShotSeconds ||
-      (seconds == kLongestShotSeconds && frames % static_cast<Uint32>(spec.freq) != 0)) {
+      (seconds == kLongestShotSeconds && frames % static_cast<Uint32>(file_format.freq) != 0)) {
     Refuse(path, "is too long for a shot: " + std::to_string(seconds) + " s");
   }
   sound.bytes.assign(samples, samples + std::size_t{frames} * frame_bytes);

@@ -45,12 +45,15 @@ TEST(Keyboard, TabGoesBetweenStartAndTheSliderOnly) {
   }
 }
 
+// As on a common-controls slider: Left, Up and Page Up towards the minimum (a faster game),
+// Right, Down and Page Down towards the maximum.
 TEST(Keyboard, SliderKeysMoveByOneByTwoAndToTheEnds) {
   const struct {
     Qt::Key key;
     int position;
-  } cases[] = {{Qt::Key_Left, 749},     {Qt::Key_Right, 751}, {Qt::Key_PageUp, 752},
-               {Qt::Key_PageDown, 748}, {Qt::Key_Home, 500},  {Qt::Key_End, 1000}};
+  } cases[] = {{Qt::Key_Left, 749},  {Qt::Key_Up, 749},   {Qt::Key_PageUp, 748},
+               {Qt::Key_Right, 751}, {Qt::Key_Down, 751}, {Qt::Key_PageDown, 752},
+               {Qt::Key_Home, 500},  {Qt::Key_End, 1000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
     GameWindow game;

@@ -37,8 +37,8 @@ TEST(Speed, PeriodFollowsTheSlider) {
       {{Qt::Key_Home, Qt::Key_End}, 1000},
       {{Qt::Key_Left}, 999},
       {{Qt::Key_Home, Qt::Key_Right, Qt::Key_Right}, 502},
-      {{Qt::Key_Home, Qt::Key_PageUp}, 502},
-      {{Qt::Key_PageDown}, 998},
+      {{Qt::Key_Home, Qt::Key_PageDown}, 502},
+      {{Qt::Key_PageUp}, 998},
       {{Qt::Key_Home, Qt::Key_Left}, 500},
       {{Qt::Key_Right}, 1000},
   };

@@ -4,6 +4,7 @@
 #include "platform/components/track_bar.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QSignalBlocker>
@@ -88,9 +89,44 @@ class TrackBarStyle : public QProxyStyle {
   }
 };
 
+// The slider's keys as on a common-controls slider: Up and Page Up step towards the minimum,
+// Down and Page Down towards the maximum (Qt steps a horizontal slider the other way). Left,
+// Right, Home and End already move as there.
+class TrackBarSlider : public QSlider {
+ public:
+  TrackBarSlider() : QSlider(Qt::Horizontal) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const SliderAction action = CommonControlsAction(event->key());
+    if (action == SliderNoAction) {
+      QSlider::keyPressEvent(event);
+      return;
+    }
+    triggerAction(action);
+    event->accept();
+  }
+
+ private:
+  static SliderAction CommonControlsAction(int key) {
+    switch (key) {
+      case Qt::Key_Up:
+        return SliderSingleStepSub;
+      case Qt::Key_Down:
+        return SliderSingleStepAdd;
+      case Qt::Key_PageUp:
+        return SliderPageStepSub;
+      case Qt::Key_PageDown:
+        return SliderPageStepAdd;
+      default:
+        return SliderNoAction;
+    }
+  }
+};
+
 }  // namespace
 
-TTrackBar::TTrackBar(TComponent* owner) : TWinControl(owner, new QSlider(Qt::Horizontal)) {
+TTrackBar::TTrackBar(TComponent* owner) : TWinControl(owner, new TrackBarSlider) {
   QSlider* slider = Slider();
   auto* style = new TrackBarStyle;
   style->setParent(slider);

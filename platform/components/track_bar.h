@@ -7,12 +7,13 @@
 
 class QSlider;
 
-// A horizontal slider from Min (left) to Max (right). Arrow keys move it by LineSize (1),
-// Page Up / Page Down and a click in the channel beside the thumb by PageSize (2), Home and
-// End to the ends; tick marks every Frequency values, just below the thumb so that they stay
-// in view where the window cuts off the control's lower edge; a thumb 20 pixels long. OnChange is
-// raised for every scroll notification the user causes, also when the position did not change, and
-// never for settings made by the program or while loading.
+// A horizontal slider from Min (left) to Max (right), keyed as a common-controls slider: Left
+// and Up move it towards Min and Right and Down towards Max by LineSize (1), Page Up towards Min
+// and Page Down towards Max by PageSize (2), as does a click in the channel beside the thumb;
+// Home goes to Min and End to Max. Tick marks every Frequency values, just below the thumb so
+// that they stay in view where the window cuts off the control's lower edge; a thumb 20 pixels
+// long. OnChange is raised for every scroll notification the user causes, also when the
+// position did not change, and never for settings made by the program or while loading.
 class TTrackBar : public TWinControl {
  public:
   explicit TTrackBar(TComponent* owner);

@@ -12,6 +12,7 @@
 #include "platform/components/form.h"
 #include "platform/components/qt_convert.h"
 #include "platform/media/sound_connection.h"
+#include "platform/runtime/descriptor_limit.h"
 #include "platform/runtime/dispatch.h"
 #include "platform/runtime/error_text.h"
 #include "platform/runtime/exceptions.h"
@@ -21,6 +22,7 @@
 TApplication* Application = nullptr;
 
 TApplication::TApplication(const char* program) : TComponent(nullptr) {
+  EnsureEnoughDescriptors(program);
   NoteProgramStart(program);
   // The sound server's connection is made meanwhile, off this thread; the first sound opened
   // takes it. Until then the stream goes by the program's file name.

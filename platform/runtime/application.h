@@ -19,7 +19,8 @@ class TForm;
 // is one, reachable as `Application`.
 class TApplication : public TComponent {
  public:
-  // Brings up the toolkit. `program` is the executable's name as started (argv[0]), noted for
+  // Brings up the toolkit, once enough descriptors for it are to be had (see
+  // EnsureEnoughDescriptors). `program` is the executable's name as started (argv[0]), noted for
   // ExecutablePath (see NoteProgramStart); no other part of the command line is read.
   explicit TApplication(const char* program);
   ~TApplication() override;

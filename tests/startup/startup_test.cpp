@@ -4,13 +4,15 @@
 // Starting on odd systems, with real processes: without a readable /proc the game still finds
 // its sound beside itself, never in the working directory, and says so when it cannot tell
 // where it lies; without a window system it says what is missing on one line and exits with
-// status 1, leaving no core file.
+// status 1, leaving no core file; with too few file descriptors to be had it says so on one line
+// and exits with status 1, and a low soft limit under a higher hard one is raised.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -100,12 +102,16 @@ std::vector<std::string> CoreFiles(const std::string& folder) {
   return cores;
 }
 
-TEST(WithoutAWindowSystem, TheGameSaysWhatIsMissingOnOneLineAndExitsWithOne) {
-  // Let the children dump core as far as the system allows, so that an abort would show.
+// Lets the children dump core as far as the system allows, so that an abort would show.
+void AllowCoreFiles() {
   rlimit core{};
   ASSERT_EQ(getrlimit(RLIMIT_CORE, &core), 0);
   core.rlim_cur = core.rlim_max;
   ASSERT_EQ(setrlimit(RLIMIT_CORE, &core), 0);
+}
+
+TEST(WithoutAWindowSystem, TheGameSaysWhatIsMissingOnOneLineAndExitsWithOne) {
+  ASSERT_NO_FATAL_FAILURE(AllowCoreFiles());
   // A display number that no server here has: no socket of that name exists.
   ASSERT_FALSE(fs::exists("/tmp/.X11-unix/X4093"));
   const harness::TempDirectory runtime;
@@ -155,6 +161,55 @@ TEST(WithoutAWindowSystem, TheGameSaysWhatIsMissingOnOneLineAndExitsWithOne) {
                         "(Wayland) or QT_QPA_PLATFORM (such as xcb or wayland).\n");
     EXPECT_EQ(CoreFiles(here.Path()), std::vector<std::string>{});
   }
+}
+
+// The game started by prlimit with `limits` ("soft:hard" open files), with no window system;
+// what it wrote to standard error, and its exit status.
+struct LimitedRun {
+  int exit_code;
+  std::string said;
+  std::vector<std::string> cores;
+};
+
+LimitedRun RunWithOpenFiles(const std::string& limits) {
+  const harness::TempDirectory here;
+  harness::ChildOptions options = InFolder(here.Path());
+  options.unset_environment = {"DISPLAY", "WAYLAND_DISPLAY"};
+  options.environment = {{"QT_QPA_PLATFORM", "xcb"}};
+  options.output_file = here.Path() + "/stderr.txt";
+  const harness::RunResult run = harness::Run(
+      {"prlimit", "--nofile=" + limits, "--", MARROWTIDE_EXECUTABLE}, options, seconds(30));
+  return {run.exit_code, harness::ReadTextFile(options.output_file), CoreFiles(here.Path())};
+}
+
+TEST(WithFewFileDescriptors, TheGameNamesTheLimitOnOneLineAndExitsWithOne) {
+  ASSERT_NO_FATAL_FAILURE(AllowCoreFiles());
+  ASSERT_FALSE(harness::FindInPath("prlimit").empty()) << "prlimit (util-linux) is not installed";
+  for (const char* limits : {"16:16", "24:24", "63:63"}) {
+    SCOPED_TRACE(limits);
+    const LimitedRun run = RunWithOpenFiles(limits);
+    const std::string limit = std::string(limits).substr(0, std::string(limits).find(':'));
+    EXPECT_EQ(run.exit_code, 1) << run.said;
+    // Standard input, output and error are open at least, and the game needs 64 more.
+    const std::regex line(
+        "marrowtide: cannot start: the limit on open files \\(RLIMIT_NOFILE, ulimit -n\\) is " +
+        limit +
+        " with ([0-9]+) in use, and the game needs 64 free; raise it \\(ulimit -n "
+        "([0-9]+)\\) and start it again\\.\n");
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(run.said, parts, line)) << run.said;
+    EXPECT_GE(std::stoi(parts[1]), 3);
+    EXPECT_EQ(std::stoi(parts[2]), 64 + std::stoi(parts[1]));
+    EXPECT_EQ(run.cores, std::vector<std::string>{});
+  }
+}
+
+TEST(WithFewFileDescriptors, ALowSoftLimitIsRaisedTowardsTheHardOne) {
+  // Past the check, the game goes on to look for a window system, and finds none here.
+  const LimitedRun run = RunWithOpenFiles("16:4096");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.said.find("marrowtide: cannot open a window:"), std::string::npos) << run.said;
+  EXPECT_EQ(run.said.find("limit on open files"), std::string::npos) << run.said;
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontInfo>
 #include <QMessageBox>
+#include <QWindow>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/components/form.h"
@@ -20,6 +23,19 @@
 #include "platform/runtime/qt_start.h"
 
 TApplication* Application = nullptr;
+
+namespace {
+
+// Whether the box can be put on the screen and drawn: the window system made its window, and
+// there is a font to write its text and button in (fontconfig finds none when it cannot read
+// its configuration, for one when the process is out of file descriptors).
+bool CanShow(QWidget& box) {
+  if (QFontInfo(box.font()).family().isEmpty()) return false;
+  box.winId();
+  return box.windowHandle() != nullptr && box.windowHandle()->handle() != nullptr;
+}
+
+}  // namespace
 
 TApplication::TApplication(const char* program) : TComponent(nullptr) {
   EnsureEnoughDescriptors(program);
@@ -80,10 +96,21 @@ void TApplication::HandleException(const std::exception& error) {
 }
 
 void TApplication::ShowException(const std::exception& error) {
+  const std::string text = ErrorBoxText(error.what());
   QWidget* over = (main_form_ != nullptr && main_form_->Showing()) ? main_form_->Handle() : nullptr;
-  QMessageBox box(QMessageBox::Critical, ToQString(title_), ToQString(ErrorBoxText(error.what())),
-                  QMessageBox::Ok, over);
+  QMessageBox box(QMessageBox::Critical, ToQString(title_), ToQString(text), QMessageBox::Ok, over);
+  // A modal message box can be closed and moved, not minimized, maximized or resized.
+  box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                     Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   box.setWindowModality(Qt::ApplicationModal);
+  if (!CanShow(box)) {
+    // A box that cannot be drawn would sit blank in the player's way: the text goes to standard
+    // error instead, and the program carries on.
+    const std::string line = title_ + ": " + text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    return;
+  }
   box.exec();
 }
 

@@ -50,7 +50,9 @@ class TApplication : public TComponent {
   // Reports an error: through OnException if set, else by the default error report.
   void HandleException(const std::exception& error);
   // The default error report: a modal box over the main window, captioned with the title,
-  // with the error icon, the error's text (see ErrorBoxText) and one OK button.
+  // with the error icon, the error's text (see ErrorBoxText) and one OK button; its frame offers
+  // close only. Where the box cannot be shown or drawn (no window for it, no font), the title
+  // and the text go to standard error on one line instead, and it returns at once.
   void ShowException(const std::exception& error);
 
   // Replaces the default error report when set.

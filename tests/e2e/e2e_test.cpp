@@ -5,7 +5,8 @@
 // without an error box, Start brings targets, a click on one scores, and closing the window
 // ends the program cleanly. Under a real window manager (openbox) the whole framed window
 // opens centred, keeps its title bar on a screen smaller than itself, and tells the manager
-// it has no maximize button.
+// it has no maximize button; an error box asks for close only, and one that could not be drawn
+// goes to standard error instead while the game goes on.
 //
 // With MARROWTIDE_SCREENSHOT=<file.png> the window is also saved once a target is up
 // (tools/screenshot uses this for docs/screenshot.png).
@@ -20,7 +21,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,8 +63,10 @@ class GameOnXServer : public testing::Test {
   }
 
   // Starts an X server with a screen of the given size, a window manager on it if asked, and
-  // the game.
-  void Launch(int width, int height, bool window_manager) {
+  // the game (`executable`, with `environment` on top of what the game gets here).
+  void Launch(int width, int height, bool window_manager,
+              const std::string& executable = MARROWTIDE_EXECUTABLE,
+              const std::map<std::string, std::string>& environment = {}) {
     try {
       server_ =
           std::make_unique<harness::VirtualServer>(width, height, temp_->Path() + "/xvfb.log");
@@ -77,16 +83,26 @@ class GameOnXServer : public testing::Test {
                           {"QT_QPA_PLATFORM", "xcb"},
                           {"SDL_AUDIODRIVER", "dummy"},
                           {"XDG_RUNTIME_DIR", temp_->Path()}};
+      game.environment.insert(environment.begin(), environment.end());
       game.working_directory = temp_->Path();
       game.output_file = temp_->Path() + "/game.log";
-      game_ = std::make_unique<harness::ChildProcess>(
-          std::vector<std::string>{MARROWTIDE_EXECUTABLE}, game);
+      game_ = std::make_unique<harness::ChildProcess>(std::vector<std::string>{executable}, game);
     } catch (const std::exception& error) {
       FAIL() << error.what();
     }
   }
 
   bool Running() const { return game_->Running(); }
+
+  // A copy of the game in a folder of its own, without the shot beside it: the game reports
+  // that the sound cannot be opened while its window is built, before the window shows.
+  std::string GameWithoutItsSound() {
+    const std::string folder = temp_->Path() + "/alone";
+    const std::string copy = folder + "/marrowtide";
+    std::filesystem::create_directory(folder);
+    std::filesystem::copy_file(MARROWTIDE_EXECUTABLE, copy);
+    return copy;
+  }
 
   // The game's window once it is up, with the game still running and no error box beside it.
   unsigned long WaitForTheWindow() {
@@ -284,6 +300,78 @@ TEST_F(GameOnXServer, UnderAWindowManagerTheWholeFrameOpensCentredWithoutAMaximi
   EXPECT_FALSE(allowed("_NET_WM_ACTION_MAXIMIZE_HORZ"));
   EXPECT_FALSE(allowed("_NET_WM_ACTION_MAXIMIZE_VERT"));
   EXPECT_FALSE(allowed("_NET_WM_ACTION_RESIZE"));
+}
+
+TEST_F(GameOnXServer, UnderAWindowManagerTheErrorBoxAsksForCloseOnlyAndTheGameGoesOnAfterIt) {
+  ASSERT_NO_FATAL_FAILURE(Launch(1280, 1024, true, GameWithoutItsSound()));
+  std::vector<unsigned long> windows;
+  ASSERT_TRUE(screen_->WaitForGameWindows(
+      seconds(15), [this] { return Running(); }, &windows))
+      << "no error box within 15 s";
+  ASSERT_TRUE(Running()) << "the game ended at start";
+  // The box comes while the window is built, so it is the only window.
+  ASSERT_EQ(windows.size(), 1u);
+  const unsigned long box = windows.front();
+  const std::vector<std::string> type = server_->AtomNames(box, "_NET_WM_WINDOW_TYPE");
+  ASSERT_FALSE(type.empty()) << "no _NET_WM_WINDOW_TYPE on the box";
+  EXPECT_EQ(type.front(), "_NET_WM_WINDOW_TYPE_DIALOG");
+  // The box asks for close and move only.
+  const std::vector<long> motif = server_->Numbers(box, "_MOTIF_WM_HINTS");
+  ASSERT_GE(motif.size(), 3u) << "no _MOTIF_WM_HINTS on the box";
+  EXPECT_EQ(motif[0] & (kMotifFunctions | kMotifDecorations), kMotifFunctions | kMotifDecorations);
+  EXPECT_EQ(motif[1] & (kFunctionMinimize | kFunctionMaximize | kFunctionClose), kFunctionClose);
+  EXPECT_EQ(motif[2] & (kDecorationTitle | kDecorationMinimize | kDecorationMaximize),
+            kDecorationTitle);
+  // What the window manager made of it, once it has managed the box: no maximize, no resize.
+  // (Openbox offers minimize on every dialog whatever its hints say; it lets no hint take a
+  // title-bar button away.)
+  std::vector<std::string> actions;
+  const auto allowed = [&](const char* action) {
+    return std::find(actions.begin(), actions.end(), action) != actions.end();
+  };
+  EXPECT_TRUE(PollUntil(seconds(5), [&] {
+    actions = server_->AtomNames(box, "_NET_WM_ALLOWED_ACTIONS");
+    return allowed("_NET_WM_ACTION_CLOSE");
+  })) << "the window manager does not let the box be closed";
+  EXPECT_FALSE(allowed("_NET_WM_ACTION_MAXIMIZE_HORZ"));
+  EXPECT_FALSE(allowed("_NET_WM_ACTION_MAXIMIZE_VERT"));
+  EXPECT_FALSE(allowed("_NET_WM_ACTION_RESIZE"));
+
+  // OK closes it, and the game's window comes up.
+  screen_->Xdotool({"key", "--window", std::to_string(box), "Return"});
+  EXPECT_TRUE(PollUntil(seconds(15), [&] {
+    windows = screen_->GameWindows();
+    return !Running() || (windows.size() == 1 && windows.front() != box &&
+                          server_->ClientArea(windows.front()).size() == kClientArea.size());
+  })) << "the game's window did not come up once the box was closed";
+  EXPECT_TRUE(Running());
+}
+
+TEST_F(GameOnXServer, AnErrorBoxThatCannotBeDrawnGoesToStandardErrorOnceAndTheGameGoesOn) {
+  // Fontconfig finds no font at all: the box would show blank, as when the process has run out
+  // of file descriptors and fontconfig cannot read its own settings.
+  const std::string no_fonts = temp_->Path() + "/fonts.conf";
+  {
+    std::ofstream conf(no_fonts);
+    conf << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  }
+  const std::string game = GameWithoutItsSound();
+  ASSERT_NO_FATAL_FAILURE(Launch(800, 600, false, game, {{"FONTCONFIG_FILE", no_fonts}}));
+  const unsigned long window = WaitForTheWindow();
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(server_->ClientArea(window).size(), kClientArea.size())
+      << "the one window up is not the game's";
+  const std::string line = "Marrowtide: The sound file " +
+                           std::filesystem::path(game).parent_path().string() +
+                           "/gunshot.wav cannot be opened: No such file or directory.\n";
+  std::string said;
+  EXPECT_TRUE(PollUntil(seconds(5), [&] {
+    said = harness::ReadTextFile(temp_->Path() + "/game.log");
+    return said.find(line) != std::string::npos;
+  })) << said;
+  EXPECT_EQ(said.find(line), said.rfind(line)) << "reported more than once:\n" << said;
+  EXPECT_TRUE(Running());
+  EXPECT_EQ(screen_->GameWindows().size(), 1u);
 }
 
 TEST_F(GameOnXServer, OnAScreenSmallerThanTheWindowTheTitleBarStaysOnIt) {

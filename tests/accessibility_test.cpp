@@ -19,7 +19,9 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -356,6 +358,34 @@ TEST_F(Accessibility, SliderSetByAToolSetsTheTickPeriodAsTheUserWould) {
     SCOPED_TRACE(c.set);
     speed->setCurrentValue(c.set);
     EXPECT_EQ(form().TrackBar1->Position(), static_cast<int>(c.period));
+    EXPECT_EQ(form().Timer1->Interval(), c.period);
+  }
+}
+
+TEST_F(Accessibility, SliderValueFromAToolIsRoundedAndHeldWithinItsEnds) {
+  QAccessibleValueInterface* speed = Accessible(form().TrackBar1)->valueInterface();
+  ASSERT_NE(speed, nullptr);
+  EXPECT_EQ(speed->minimumValue().toInt(), 500);
+  EXPECT_EQ(speed->maximumValue().toInt(), 1000);
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double set;
+    int position;  // where the slider then stands; 750 is where it stood
+    unsigned period;
+  };
+  const Case cases[] = {
+      {-1e12, 500, 500},         {2147483648.0, 1000, 1000}, {inf, 1000, 1000},
+      {-inf, 500, 500},          {600.4, 600, 600},          {600.5, 601, 601},
+      {499.5, 500, 500},         {1000.4, 1000, 1000},       {-2147483649.0, 500, 500},
+      {std::nan(""), 750, 1000},  // refused: nothing moves, nothing is told
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
+    form().TrackBar1->SetPosition(750);
+    form().Timer1->SetInterval(1000);
+    speed->setCurrentValue(c.set);
+    EXPECT_EQ(form().TrackBar1->Position(), c.position);
+    EXPECT_EQ(speed->currentValue().toInt(), c.position);
     EXPECT_EQ(form().Timer1->Interval(), c.period);
   }
 }

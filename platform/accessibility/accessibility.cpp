@@ -11,10 +11,12 @@
 #include "platform/accessibility/accessible_form.h"
 #include "platform/accessibility/accessible_image.h"
 #include "platform/accessibility/accessible_label.h"
+#include "platform/accessibility/accessible_track_bar.h"
 #include "platform/components/form_window.h"
 #include "platform/components/image.h"
 #include "platform/components/label.h"
 #include "platform/components/qt_convert.h"
+#include "platform/components/track_bar.h"
 
 namespace {
 
@@ -25,7 +27,9 @@ std::unordered_map<const TControl*, QAccessible::Id>& Registered() {
   return registered;
 }
 
+// The form windows and the sliders on them; Qt's own objects for the rest.
 QAccessibleInterface* FormWindowAccessible(const QString&, QObject* object) {
+  if (TTrackBar* track_bar = TTrackBar::OfHandle(object)) return new AccessibleTrackBar(*track_bar);
   auto* window = dynamic_cast<FormWindow*>(object);
   if (window == nullptr) return nullptr;
   return new AccessibleForm(window, window->Form());

@@ -11,6 +11,9 @@
 #include <QSlider>
 #include <QStyleOptionSlider>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/description/component_factory.h"
 #include "platform/description/property_table.h"
 #include "platform/description/property_value.h"
@@ -94,7 +97,9 @@ class TrackBarStyle : public QProxyStyle {
 // Right, Home and End already move as there.
 class TrackBarSlider : public QSlider {
  public:
-  TrackBarSlider() : QSlider(Qt::Horizontal) {}
+  explicit TrackBarSlider(TTrackBar& owner) : QSlider(Qt::Horizontal), owner_(owner) {}
+
+  TTrackBar& Owner() const { return owner_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
@@ -122,11 +127,13 @@ class TrackBarSlider : public QSlider {
         return SliderNoAction;
     }
   }
+
+  TTrackBar& owner_;
 };
 
 }  // namespace
 
-TTrackBar::TTrackBar(TComponent* owner) : TWinControl(owner, new TrackBarSlider) {
+TTrackBar::TTrackBar(TComponent* owner) : TWinControl(owner, new TrackBarSlider(*this)) {
   QSlider* slider = Slider();
   auto* style = new TrackBarStyle;
   style->setParent(slider);
@@ -170,6 +177,18 @@ void TTrackBar::SetPosition(int position) {
   const QSignalBlocker program_setting(Slider());
   Slider()->setValue(position);
   position_ = Slider()->value();
+}
+
+void TTrackBar::SetPositionFromTool(double value) {
+  if (std::isnan(value)) return;
+  const double held = std::clamp(value, static_cast<double>(Min()), static_cast<double>(Max()));
+  // The slider's own signal tells of the move, as for any value set from outside the program.
+  Slider()->setValue(static_cast<int>(std::round(held)));
+}
+
+TTrackBar* TTrackBar::OfHandle(QObject* handle) {
+  auto* slider = dynamic_cast<TrackBarSlider*>(handle);
+  return slider != nullptr ? &slider->Owner() : nullptr;
 }
 
 void TTrackBar::SetFrequency(int frequency) { Slider()->setTickInterval(frequency); }

@@ -5,6 +5,7 @@
 
 #include "platform/components/win_control.h"
 
+class QObject;
 class QSlider;
 
 // A horizontal slider from Min (left) to Max (right), keyed as a common-controls slider: Left
@@ -24,12 +25,19 @@ class TTrackBar : public TWinControl {
   void SetMin(int min);
   void SetMax(int max);
   void SetPosition(int position);
+  // Moves the slider to `value` as a user could: rounded to the nearest position (halves away
+  // from zero) and held within Min..Max, so a value beyond an end lands on that end; raises
+  // OnChange when the position changes. Not a number changes nothing. For assistive tools.
+  void SetPositionFromTool(double value);
   int Frequency() const;
   void SetFrequency(int frequency);
 
   TNotifyEvent OnChange;
 
   const PropertyTable& Properties() const override;
+
+  // The track bar whose widget `handle` is; null for any other object.
+  static TTrackBar* OfHandle(QObject* handle);
 
  private:
   QSlider* Slider() const;

@@ -4,15 +4,18 @@
 // The real game binary read and played through AT-SPI, as a screen reader or another assistive
 // tool does: on its own X server and its own session and accessibility buses, the tool finds
 // the window's frame and captions, presses Start, waits for a target to come up, hits it by its
-// action and reads the score, and hears of each change through the events it listens for.
+// action and reads the score, and hears of each change through the events it listens for; a
+// value it sets on the slider lands within the slider's ends.
 
 #include <atspi/atspi.h>
 #include <gtest/gtest.h>
 
 #include <QRect>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -350,6 +353,35 @@ TEST_F(GameThroughAtSpi, ToolFindsTheCaptionsHitsAnUpTargetAndReadsTheScore) {
   EXPECT_TRUE(heard_text) << "no event told that the score's text became 1";
   std::cout << "[a11y e2e] scored after " << presses << " press(es); " << HeardEvents().size()
             << " events heard\n";
+}
+
+TEST_F(GameThroughAtSpi, SliderValueSetByAToolIsRoundedAndHeldWithinItsEnds) {
+  Accessible frame;
+  ASSERT_TRUE(PollUntil(seconds(20), [&] {
+    frame = FindFrame();
+    return static_cast<bool>(frame) || !game_->Running();
+  })) << "no frame named Marrowtide on the accessibility bus within 20 s";
+  const Accessible slider = ChildNamed(frame.get(), "Скорость");
+  ASSERT_TRUE(slider) << "no slider named Скорость in the frame";
+  Ref<AtspiValue> value(atspi_accessible_get_value_iface(slider.get()));
+  ASSERT_TRUE(value) << "the slider has no value";
+  EXPECT_EQ(atspi_value_get_minimum_value(value.get(), nullptr), 500.0);
+  EXPECT_EQ(atspi_value_get_maximum_value(value.get(), nullptr), 1000.0);
+  const double inf = std::numeric_limits<double>::infinity();
+  // In turn, each from where the one before left the slider (it starts at 1000).
+  const struct {
+    double set;
+    double position;
+  } steps[] = {{600.4, 600},        {-1e12, 500}, {2147483648.0, 1000}, {-inf, 500},
+               {std::nan(""), 500}, {inf, 1000},  {750.5, 751},         {-2147483649.0, 500}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.set);
+    GError* error = nullptr;
+    atspi_value_set_current_value(value.get(), step.set, &error);
+    ASSERT_EQ(Take(nullptr, error), "");
+    EXPECT_EQ(atspi_value_get_current_value(value.get(), nullptr), step.position);
+    ASSERT_TRUE(game_->Running()) << "the game ended";
+  }
 }
 
 }  // namespace

@@ -2,14 +2,17 @@
 // SPDX-License-Identifier: MIT
 
 // Hits: a click on an up target takes it down and counts; anything else costs nothing. A
-// target takes clicks anywhere in its box, see-through or not, unless a label lies over it.
+// target takes clicks anywhere in its box, see-through or not, unless a label lies over it, and
+// clicks that come close together count one by one.
 
 #include <gtest/gtest.h>
 
+#include <qpa/qwindowsysteminterface.h>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QTest>
+#include <QWindow>
 
 #include <climits>
 #include <stdexcept>
@@ -64,6 +67,46 @@ TEST(Hit, SecondQuickClickLandsOnTheBackground) {
   game.ClickTarget(2);
   EXPECT_EQ(Score, 1);
   EXPECT_EQ(game.form().Label1->Caption(), "1");
+}
+
+// Press and release pairs that come as a window system delivers them, a millisecond apart: every
+// pair is a hit, on another target each time, and also twice running on the same one brought
+// back up, where Qt takes the second press for a double click.
+TEST(Hit, ClicksAMillisecondApartAllHit) {
+  const struct {
+    const char* order;
+    int (*slot)(int pair);
+  } orders[] = {
+      {"each on another target", [](int pair) { return (pair * 2) % 5; }},        // 0 2 4 1 3 0 ...
+      {"twice running on each target", [](int pair) { return (pair / 2) % 5; }},  // 0 0 1 1 ...
+  };
+  for (const auto& order : orders) {
+    SCOPED_TRACE(order.order);
+    GameWindow game;
+    game.PressStart();
+    QWindow* window = game.form().Handle()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    ulong timestamp = 1000000;
+    const auto send = [&](const QPoint& at, Qt::MouseButtons buttons, QEvent::Type type) {
+      QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+          window, timestamp++, QPointF(at), QPointF(window->mapToGlobal(at)), buttons,
+          Qt::LeftButton, type);
+    };
+    for (int pair = 0; pair < 10; ++pair) {
+      SCOPED_TRACE(pair);
+      const int slot = order.slot(pair);
+      game.Target(slot)->SetVisible(true);
+      const TImage* target = game.Target(slot);
+      const QPoint middle(target->Left() + target->Width() / 2,
+                          target->Top() + target->Height() / 2);
+      send(middle, Qt::LeftButton, QEvent::MouseButtonPress);
+      send(middle, Qt::NoButton, QEvent::MouseButtonRelease);
+      EXPECT_FALSE(game.TargetUp(slot));
+      EXPECT_EQ(Score, pair + 1);
+    }
+    EXPECT_EQ(game.form().Label1->Caption(), "10");
+    EXPECT_TRUE(TakeReportedErrors().empty());
+  }
 }
 
 TEST(Hit, ClicksOnHiddenTargetsBackgroundAndLabelsDoNothing) {

@@ -174,16 +174,41 @@ bool PollUntil(milliseconds timeout, Condition condition) {
 
 class GameThroughAtSpi : public testing::Test {
  protected:
-  void SetUp() override {
-    temp_ = std::make_unique<harness::TempDirectory>();
+  // This process as the assistive tool: the private session and accessibility buses, libatspi
+  // on them, and its listener. libatspi can be set up once in a process, so the first test makes
+  // this and the others use it; it goes after the last.
+  struct Tool {
+    harness::TempDirectory folder;
+    std::unique_ptr<harness::AccessibilityBus> bus;
+    AtspiEventListener* listener = nullptr;
+  };
+  static std::unique_ptr<Tool>& TheTool() {
+    static std::unique_ptr<Tool> tool;
+    return tool;
+  }
+
+  static void TearDownTestSuite() {
+    std::unique_ptr<Tool>& tool = TheTool();
+    if (!tool) return;
+    if (tool->listener != nullptr) {
+      atspi_event_listener_deregister_from_callback(Listen, nullptr, nullptr, nullptr);
+      g_object_unref(tool->listener);
+    }
+    atspi_exit();
+    tool.reset();
+  }
+
+  void StartTheTool() {
+    if (TheTool()) return;
+    TheTool() = std::make_unique<Tool>();
+    Tool& tool = *TheTool();
     try {
-      bus_ = std::make_unique<harness::AccessibilityBus>(temp_->Path());
-      server_ = std::make_unique<harness::VirtualServer>(800, 600, temp_->Path() + "/xvfb.log");
+      tool.bus = std::make_unique<harness::AccessibilityBus>(tool.folder.Path());
     } catch (const std::exception& error) {
       FAIL() << error.what();
     }
-    // This process is the assistive tool: it uses the private buses, never the desktop's.
-    setenv("DBUS_SESSION_BUS_ADDRESS", bus_->SessionAddress().c_str(), 1);
+    // The tool uses the private buses, never the desktop's.
+    setenv("DBUS_SESSION_BUS_ADDRESS", tool.bus->SessionAddress().c_str(), 1);
     unsetenv("AT_SPI_BUS_ADDRESS");
     ASSERT_EQ(atspi_init(), 0) << "libatspi was set up before the private buses";
     Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
@@ -191,13 +216,24 @@ class GameThroughAtSpi : public testing::Test {
     atspi_accessible_get_child_count(desktop.get(), &error);
     ASSERT_EQ(error, nullptr) << "the accessibility registry did not start: " << error->message
                               << "\n"
-                              << bus_->Logs();
+                              << tool.bus->Logs();
     // Listening before the game starts, so the game knows from its first moment to send these.
-    listener_ = atspi_event_listener_new(Listen, nullptr, nullptr);
+    tool.listener = atspi_event_listener_new(Listen, nullptr, nullptr);
     for (const char* type :
          {"object:state-changed:showing", "object:property-change:accessible-name",
           "object:text-changed:insert"}) {
-      ASSERT_TRUE(atspi_event_listener_register(listener_, type, nullptr)) << type;
+      ASSERT_TRUE(atspi_event_listener_register(tool.listener, type, nullptr)) << type;
+    }
+  }
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StartTheTool());
+    HeardEvents().clear();
+    temp_ = std::make_unique<harness::TempDirectory>();
+    try {
+      server_ = std::make_unique<harness::VirtualServer>(800, 600, temp_->Path() + "/xvfb.log");
+    } catch (const std::exception& error) {
+      FAIL() << error.what();
     }
     harness::ChildOptions game;
     game.environment = {{"DISPLAY", server_->Name()}, {"QT_QPA_PLATFORM", "xcb"},
@@ -214,26 +250,25 @@ class GameThroughAtSpi : public testing::Test {
 
   void TearDown() override {
     if (HasFailure() && temp_) {
+      const Tool* tool = TheTool().get();
       std::cerr << "--- game output ---\n"
-                << harness::ReadTextFile(temp_->Path() + "/game.log") << (bus_ ? bus_->Logs() : "")
-                << "---\n";
+                << harness::ReadTextFile(temp_->Path() + "/game.log")
+                << (tool != nullptr && tool->bus ? tool->bus->Logs() : "") << "---\n";
     }
     game_.reset();
-    if (listener_ != nullptr) {
-      atspi_event_listener_deregister_from_callback(Listen, nullptr, nullptr, nullptr);
-      g_object_unref(listener_);
-    }
-    atspi_exit();
     server_.reset();
-    bus_.reset();
     temp_.reset();
   }
 
-  // The game's frame: a frame named "Marrowtide" under an application on the desktop.
+  // The game's frame: a frame named "Marrowtide" under the game's application on the desktop
+  // (not one an earlier test's game left there).
   Accessible FindFrame() {
     Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
     for (Accessible& application : ChildrenOf(desktop.get())) {
-      if (!application) continue;
+      if (!application || atspi_accessible_get_process_id(application.get(), nullptr) !=
+                              static_cast<guint>(game_->Pid())) {
+        continue;
+      }
       // What a tool reads must be the game's state now, not what libatspi saw before.
       atspi_accessible_set_cache_mask(application.get(), ATSPI_CACHE_NONE);
       for (Accessible& child : ChildrenOf(application.get())) {
@@ -254,10 +289,8 @@ class GameThroughAtSpi : public testing::Test {
   }
 
   std::unique_ptr<harness::TempDirectory> temp_;
-  std::unique_ptr<harness::AccessibilityBus> bus_;
   std::unique_ptr<harness::VirtualServer> server_;
   std::unique_ptr<harness::ChildProcess> game_;
-  AtspiEventListener* listener_ = nullptr;
 };
 
 TEST_F(GameThroughAtSpi, ToolFindsTheCaptionsHitsAnUpTargetAndReadsTheScore) {

@@ -12,8 +12,8 @@ set(MARROWTIDE_HARDENED OFF)
 
 if(MARROWTIDE_HARDEN AND NOT MARROWTIDE_SANITIZE AND NOT MARROWTIDE_FUZZ)
   include(CheckPIESupported)
+  # Every build is position-independent (qt_code_model.cmake); here that is checked.
   check_pie_supported(LANGUAGES CXX)
-  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
   set(marrowtide_hardening -D_FORTIFY_SOURCE=2 -fstack-protector-strong -Wformat
       -Werror=format-security)

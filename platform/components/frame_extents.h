@@ -11,5 +11,7 @@ class QWindow;
 // The frame the window manager is going to put around `window`, asked of it before the window
 // is first shown, so that it can be placed by its whole frame from the start. Empty where the
 // windowing system or the window manager offers no such request, or where it gives no answer
-// within a fraction of a second. The window must have its native window already.
+// within a fraction of a second. The window must have its native window already. Called on the
+// UI thread, which waits for the window manager's answer (on a display connection of its own
+// for the while, since Qt's thread reads every event of Qt's) and no longer.
 std::optional<QMargins> FrameExtentsBeforeShow(const QWindow& window);

@@ -20,6 +20,7 @@
 #include "platform/runtime/error_text.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/executable_path.h"
+#include "platform/runtime/font_configuration.h"
 #include "platform/runtime/qt_start.h"
 
 TApplication* Application = nullptr;
@@ -44,6 +45,8 @@ TApplication::TApplication(const char* program) : TComponent(nullptr) {
   // takes it. Until then the stream goes by the program's file name.
   const std::string file_name = std::filesystem::path(program).filename().string();
   BeginSoundConnection({file_name, file_name});
+  // The font configuration, which the first form's text needs, is read meanwhile too.
+  font_configuration_ = std::make_unique<FontConfigurationLoad>();
   argv_[0] = const_cast<char*>(program);
   argv_[1] = nullptr;
   qt_ = StartQtApplication(argc_, argv_, program);
@@ -60,6 +63,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
+  font_configuration_->Wait();
   // Where the classic Windows face is missing, use a similar installed sans-serif face at the
   // same pixel heights: the first of these that the system has. Liberation Sans comes closest
   // to the classic face's widths at the window's sizes, and leaves two digits of the score room

@@ -12,6 +12,7 @@
 #include "platform/description/form_builder.h"
 
 class QApplication;
+class FontConfigurationLoad;
 class TForm;
 
 // The application object: owns the forms, holds the title, runs the event loop, and reports
@@ -25,8 +26,9 @@ class TApplication : public TComponent {
   explicit TApplication(const char* program);
   ~TApplication() override;
 
-  // Readies the toolkit for the forms: installs the font substitutes, faces that stand in for
-  // the classic Windows face where the system lacks it.
+  // Readies the toolkit for the forms: waits for the font configuration read since the
+  // constructor, and installs the font substitutes, faces that stand in for the classic Windows
+  // face where the system lacks it.
   void Initialize();
   // The title: the caption of the error box, and the application name the window system knows
   // the program by (the class of its windows on X11).
@@ -62,6 +64,7 @@ class TApplication : public TComponent {
   void OwnedComponentDestroyed(TComponent* component) override;
 
  private:
+  std::unique_ptr<FontConfigurationLoad> font_configuration_;
   int argc_ = 1;
   char* argv_[2];
   std::unique_ptr<QApplication> qt_;

@@ -13,6 +13,9 @@
 #
 #   install_test.sh <build dir> <source dir>
 set -euo pipefail
+# The manual page, the desktop entry and the changelog are UTF-8 text, read here whatever the
+# caller's locale.
+export LC_ALL=C.UTF-8
 build="$1"
 source="$2"
 

@@ -12,6 +12,9 @@
 #
 #   package_test.sh <build dir> <source dir> <version>
 set -euo pipefail
+# The manual page, the desktop entry and the changelog are UTF-8 text, read here whatever the
+# caller's locale.
+export LC_ALL=C.UTF-8
 build="$1"
 source="$2"
 version="$3"

@@ -94,13 +94,6 @@ License: Expat
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
 install(FILES ${marrowtide_packaging}/copyright DESTINATION ${marrowtide_doc_dir})
 
-# Until the project has a mail address, the package names a placeholder, and says so to
-# lintian; a packager's own address needs no excuse.
-if(MARROWTIDE_MAINTAINER STREQUAL marrowtide_placeholder_maintainer)
-  install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-          RENAME marrowtide)
-endif()
-
 install(FILES packaging/marrowtide.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 configure_file(packaging/org.marrowtide.marrowtide.metainfo.xml.in
                ${marrowtide_packaging}/org.marrowtide.marrowtide.metainfo.xml @ONLY)
@@ -153,4 +146,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's Wayland platform for Wayland sessions; the sans-serif face the window's font falls to.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Until the project has a mail address, its package names a placeholder, and says so to
+# lintian; a packager's own address needs no excuse.
+if(MARROWTIDE_MAINTAINER STREQUAL marrowtide_placeholder_maintainer)
+  set(CPACK_MARROWTIDE_LINTIAN_OVERRIDES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/lintian-overrides)
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/placeholder_override.cmake)
+endif()
 include(CPack)

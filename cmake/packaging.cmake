@@ -79,7 +79,8 @@ install(CODE "set(marrowtide_man_source \"${CMAKE_CURRENT_SOURCE_DIR}/packaging/
 install(CODE [[
   configure_file("${marrowtide_man_source}" "${marrowtide_man_page}" @ONLY)
   execute_process(COMMAND gzip -9nf "${marrowtide_man_page}" COMMAND_ERROR_IS_FATAL ANY)
-  file(INSTALL "${marrowtide_man_page}.gz" DESTINATION "${CMAKE_INSTALL_PREFIX}/${marrowtide_man_dir}")
+  file(INSTALL "${marrowtide_man_page}.gz" DESTINATION "${CMAKE_INSTALL_PREFIX}/${marrowtide_man_dir}"
+       PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 ]])
 
 # The machine-readable copyright file, dated by the releases; Debian calls the MIT licence

@@ -31,7 +31,11 @@ mkdir "$tree"
 
 # The export: a distribution starts from a tarball, without .git.
 if [[ -e "$source/.git" ]]; then
-  git=(git -C "$source" -c safe.directory="$source")
+  # The checked-out tree as a commit of its own, edits included; a fresh index is refreshed
+  # first, or git takes every file for changed. The commit names no one in particular.
+  git=(git -C "$source" -c safe.directory="$source" -c user.name=distribution_build
+    -c user.email=distribution_build@localhost)
+  "${git[@]}" update-index -q --refresh || true
   commit="$("${git[@]}" stash create)" || fail "git cannot record the checked-out tree"
   "${git[@]}" archive --format=tar "${commit:-HEAD}" | tar -C "$tree" -xf -
 else

@@ -33,6 +33,7 @@
 #include "platform/pictures/bitmap.h"
 #include "platform/pictures/jpeg_image.h"
 #include "platform/runtime/application.h"
+#include "platform/runtime/dispatch.h"
 #include "platform/runtime/random.h"
 #include "probes.h"
 #include "results.h"
@@ -278,10 +279,11 @@ void BM_JpegDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_JpegDecode)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// A tick as the timer delivers it (Form1->Timer1->OnTimer) plus the repaint it causes,
-// against a full-window repaint, on a shown window. The clock Randomize reads is pinned
-// before each tick, so the bench knows which two target slots the tick draws; the region
-// each tick repaints is recorded from the form window's paint events.
+// A tick as the timer delivers it (Form1->Timer1->OnTimer, through Dispatch, as the tests
+// drive it) plus the repaint it causes, against a full-window repaint, on a shown window. The
+// clock Randomize reads is pinned before each tick, so the bench knows which two target slots
+// the tick draws; the region each tick repaints is recorded from the form window's paint
+// events.
 void BM_Tick(benchmark::State& state) {
   const long decodes_before = probes::JpegDecodes();
   OpenShownWindow();
@@ -307,7 +309,7 @@ void BM_Tick(benchmark::State& state) {
 
     recorder.Clear();
     const std::int64_t t0 = probes::NowNs();
-    Form1->Timer1->OnTimer(Form1->Timer1);
+    Dispatch(Form1->Timer1->OnTimer, Form1->Timer1);
     QCoreApplication::processEvents();
     const std::int64_t t1 = probes::NowNs();
     ++ticks;

@@ -66,11 +66,22 @@ marrowtide_release_notes(${CMAKE_CURRENT_SOURCE_DIR}/NEWS ${marrowtide_packaging
 marrowtide_gzip(${marrowtide_packaging}/changelog changelog)
 install(FILES ${marrowtide_packaging}/gzip/changelog.gz DESTINATION ${marrowtide_doc_dir})
 
-# The manual page, in section 6 (games).
-configure_file(packaging/marrowtide.6.in ${marrowtide_packaging}/marrowtide.6 @ONLY)
-marrowtide_gzip(${marrowtide_packaging}/marrowtide.6 marrowtide.6)
-install(FILES ${marrowtide_packaging}/gzip/marrowtide.6.gz
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# The manual page, in section 6 (games). It names the files where they lie, under the prefix
+# the install is given (`cmake --install --prefix`, or the package's /usr), so it is made as it
+# is installed, and compressed as marrowtide_gzip does.
+install(CODE "set(marrowtide_man_source \"${CMAKE_CURRENT_SOURCE_DIR}/packaging/marrowtide.6.in\")
+              set(marrowtide_man_page \"${marrowtide_packaging}/installed/marrowtide.6\")
+              set(marrowtide_man_dir \"${CMAKE_INSTALL_MANDIR}/man6\")
+              set(MARROWTIDE_RELEASE_DATE \"${MARROWTIDE_RELEASE_DATE}\")
+              set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+              set(MARROWTIDE_PROGRAM_DIR \"${MARROWTIDE_PROGRAM_DIR}\")
+              set(MARROWTIDE_LINK_DIR \"${MARROWTIDE_LINK_DIR}\")")
+install(CODE [[
+  configure_file("${marrowtide_man_source}" "${marrowtide_man_page}" @ONLY)
+  execute_process(COMMAND gzip -9nf "${marrowtide_man_page}" COMMAND_ERROR_IS_FATAL ANY)
+  file(INSTALL "${marrowtide_man_page}.gz" DESTINATION "${CMAKE_INSTALL_PREFIX}/${marrowtide_man_dir}"
+       PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+]])
 
 # The machine-readable copyright file, dated by the releases; Debian calls the MIT licence
 # Expat.
@@ -93,13 +104,6 @@ License: Expat
 ")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
 install(FILES ${marrowtide_packaging}/copyright DESTINATION ${marrowtide_doc_dir})
-
-# Until the project has a mail address, the package names a placeholder, and says so to
-# lintian; a packager's own address needs no excuse.
-if(MARROWTIDE_MAINTAINER STREQUAL marrowtide_placeholder_maintainer)
-  install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-          RENAME marrowtide)
-endif()
 
 install(FILES packaging/marrowtide.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 configure_file(packaging/org.marrowtide.marrowtide.metainfo.xml.in
@@ -153,4 +157,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's Wayland platform for Wayland sessions; the sans-serif face the window's font falls to.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Until the project has a mail address, its package names a placeholder, and says so to
+# lintian; a packager's own address needs no excuse.
+if(MARROWTIDE_MAINTAINER STREQUAL marrowtide_placeholder_maintainer)
+  set(CPACK_MARROWTIDE_LINTIAN_OVERRIDES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/lintian-overrides)
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/placeholder_override.cmake)
+endif()
 include(CPack)

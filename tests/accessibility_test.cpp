@@ -311,15 +311,15 @@ TEST_F(Accessibility, ActionThatACursorCouldNotHitDoesNothing) {
       {"taken down before the click arrives",
        [this] {
          game_->PressStart();
-         BringUp(0);
-         Press(Target(0));
+         ASSERT_NO_FATAL_FAILURE(BringUp(0));
+         ASSERT_NO_FATAL_FAILURE(Press(Target(0)));
          ArrangeNextTick(2, 0);
          game_->Tick();
        }},
       {"behind a modal window",
        [this] {
          game_->PressStart();
-         BringUp(0);
+         ASSERT_NO_FATAL_FAILURE(BringUp(0));
          QDialog modal(form().Handle());
          modal.setModal(true);
          modal.show();

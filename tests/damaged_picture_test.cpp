@@ -112,10 +112,11 @@ class DamagedPicture : public testing::Test {
   // The game's description and pictures in the folder, as shipped but for `damaged`.
   void WriteFiles(const std::map<std::string, Bytes>& damaged) {
     for (const char* name : {"form1.txt", "background.jpg", "target.bmp", "icon.png"}) {
-      WriteFile(folder_.filePath(name), ResourceBytes(QString(":/window/") + name));
+      ASSERT_NO_FATAL_FAILURE(
+          WriteFile(folder_.filePath(name), ResourceBytes(QString(":/window/") + name)));
     }
     for (const auto& [name, bytes] : damaged) {
-      WriteFile(folder_.filePath(QString::fromStdString(name)), bytes);
+      ASSERT_NO_FATAL_FAILURE(WriteFile(folder_.filePath(QString::fromStdString(name)), bytes));
     }
   }
 
@@ -172,9 +173,9 @@ TEST_F(DamagedPicture, EachIsReportedOnceAndTheGamePlaysWithoutIt) {
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteFiles(c.damaged);
+    ASSERT_NO_FATAL_FAILURE(WriteFiles(c.damaged));
     ASSERT_NO_THROW(Open());
-    ExpectReports(c.at_build, true);
+    ASSERT_NO_FATAL_FAILURE(ExpectReports(c.at_build, true));
     ASSERT_TRUE(game_->form().Showing());
     EXPECT_TRUE(game_->form().MediaPlayer1->IsOpen());
 
@@ -183,7 +184,7 @@ TEST_F(DamagedPicture, EachIsReportedOnceAndTheGamePlaysWithoutIt) {
     QCoreApplication::processEvents();
     Grab(game_->form());
     QCoreApplication::processEvents();
-    ExpectReports(c.at_paint, false);
+    ASSERT_NO_FATAL_FAILURE(ExpectReports(c.at_paint, false));
     if (c.damaged.count("background.jpg") != 0) {
       // Where the background would be, the window's own colour shows.
       EXPECT_EQ(Opaque(shown.pixel(100, 20)), ButtonColour());

@@ -26,7 +26,7 @@
 
 namespace {
 
-// Brings target `slot` up as a tick would.
+// Brings target `slot` up as a tick would; fails the calling test where it stays down.
 void BringUp(const GameWindow& game, int slot) {
   ArrangeNextTick(slot, (slot + 1) % 5);
   game.Tick();
@@ -38,7 +38,7 @@ TEST(Hit, FirstHitReadsOneAndTenthReadsTen) {
   game.PressStart();
   for (int hit = 1; hit <= 10; ++hit) {
     const int slot = hit % 5;
-    BringUp(game, slot);
+    ASSERT_NO_FATAL_FAILURE(BringUp(game, slot));
     game.ClickTarget(slot);
     EXPECT_FALSE(game.TargetUp(slot));
     EXPECT_EQ(game.form().Label1->Caption(), std::to_string(hit));
@@ -62,7 +62,7 @@ TEST(Hit, EachTargetCountsOnlyForItself) {
 TEST(Hit, SecondQuickClickLandsOnTheBackground) {
   GameWindow game;
   game.PressStart();
-  BringUp(game, 2);
+  ASSERT_NO_FATAL_FAILURE(BringUp(game, 2));
   game.ClickTarget(2);
   game.ClickTarget(2);
   EXPECT_EQ(Score, 1);
@@ -123,7 +123,7 @@ TEST(Hit, ClicksOnHiddenTargetsBackgroundAndLabelsDoNothing) {
 TEST(Hit, PressOnTargetReleasedElsewhereIsNoHit) {
   GameWindow game;
   game.PressStart();
-  BringUp(game, 0);
+  ASSERT_NO_FATAL_FAILURE(BringUp(game, 0));
   const TImage* target = game.Target(0);
   QTest::mousePress(game.form().Handle(), Qt::LeftButton, Qt::NoModifier,
                     QPoint(target->Left() + 5, target->Top() + 5));
@@ -136,7 +136,7 @@ TEST(Hit, PressOnTargetReleasedElsewhereIsNoHit) {
 TEST(Hit, TargetTakenDownWhileButtonIsHeldIsNoHit) {
   GameWindow game;
   game.PressStart();
-  BringUp(game, 0);
+  ASSERT_NO_FATAL_FAILURE(BringUp(game, 0));
   const QPoint inside(game.Target(0)->Left() + 5, game.Target(0)->Top() + 5);
   QTest::mousePress(game.form().Handle(), Qt::LeftButton, Qt::NoModifier, inside);
   ArrangeNextTick(1, 0);
@@ -149,7 +149,7 @@ TEST(Hit, ScoreWrapsAtTheTopOfItsRangeInsteadOfOverflowing) {
   GameWindow game;
   game.PressStart();
   Score = INT_MAX;
-  BringUp(game, 3);
+  ASSERT_NO_FATAL_FAILURE(BringUp(game, 3));
   game.ClickTarget(3);
   EXPECT_EQ(Score, INT_MIN);
   EXPECT_EQ(game.form().Label1->Caption(), "-2147483648");

@@ -11,6 +11,7 @@
 
 #include "support/game_window.h"
 #include "support/reported_errors.h"
+#include "support/without_sound.h"
 
 namespace {
 
@@ -30,9 +31,7 @@ TEST(NoSoundServer, TheBoxSaysWhatWasTriedAndTheGameGoesOn) {
   EXPECT_GT(text.size(), reason + 3) << "an empty reason from ALSA: " << text;
   EXPECT_EQ(text.back(), '.') << text;
   EXPECT_EQ(text.find('\n'), std::string::npos) << text;
-
-  EXPECT_FALSE(game.form().MediaPlayer1->IsOpen());
-  EXPECT_TRUE(game.form().Showing());
+  ExpectTheGameGoesOnWithoutSound(game, 1);
 }
 
 }  // namespace

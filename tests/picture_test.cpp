@@ -232,6 +232,26 @@ Bytes PalettedBitmap() {
   return MakeBitmap({3, 2, 8, false, 40, GreyPalette(256)}, [](int x, int) { return x; });
 }
 
+// Each case's damage to `valid` makes the reader refuse it, saying the bitmap is not valid and
+// why.
+template <std::size_t N>
+void ExpectEachRejected(const Bytes& valid, const DamageCase (&cases)[N]) {
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes file = valid;
+    c.damage(file);
+    TBitmap bitmap;
+    try {
+      bitmap.LoadFromBytes(file);
+      ADD_FAILURE() << "loaded";
+    } catch (const EInvalidGraphic& e) {
+      const std::string text = e.what();
+      EXPECT_EQ(text.rfind("Bitmap image is not valid: ", 0), 0u) << text;
+      EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    }
+  }
+}
+
 TEST(BitmapTest, DamagedOrUnsupportedBitmapsAreRejectedWithTheReason) {
   const auto set32 = [](std::size_t at, std::uint32_t v) {
     return [=](Bytes& b) { Put32(b, at, v); };
@@ -274,20 +294,7 @@ TEST(BitmapTest, DamagedOrUnsupportedBitmapsAreRejectedWithTheReason) {
       {"pixel offset far past the end", set32(10, 0xFFFFFFFF), "past the end"},
       {"pixel offset inside the header", set32(10, 20), "overlaps the header"},
   };
-  for (const DamageCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Bytes file = ColourBitmap();
-    c.damage(file);
-    TBitmap bitmap;
-    try {
-      bitmap.LoadFromBytes(file);
-      ADD_FAILURE() << "loaded";
-    } catch (const EInvalidGraphic& e) {
-      const std::string text = e.what();
-      EXPECT_EQ(text.rfind("Bitmap image is not valid: ", 0), 0u) << text;
-      EXPECT_NE(text.find(c.reason), std::string::npos) << text;
-    }
-  }
+  ExpectEachRejected(ColourBitmap(), cases);
 }
 
 TEST(BitmapTest, DamagedPalettesAreRejectedWithTheReason) {
@@ -298,18 +305,7 @@ TEST(BitmapTest, DamagedPalettesAreRejectedWithTheReason) {
       {"palette cut short", [](Bytes& b) { b.resize(14 + 40 + 100); }, "palette is truncated"},
       {"pixel rows cut short", [](Bytes& b) { b.resize(b.size() - 1); }, "pixel data is truncated"},
   };
-  for (const DamageCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Bytes file = PalettedBitmap();
-    c.damage(file);
-    TBitmap bitmap;
-    try {
-      bitmap.LoadFromBytes(file);
-      ADD_FAILURE() << "loaded";
-    } catch (const EInvalidGraphic& e) {
-      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
-    }
-  }
+  ExpectEachRejected(PalettedBitmap(), cases);
 }
 
 TEST(BitmapTest, EveryTruncationOfAValidBitmapIsRejected) {

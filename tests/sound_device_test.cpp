@@ -20,6 +20,7 @@
 #include "platform/runtime/error_text.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
+#include "support/without_sound.h"
 
 namespace {
 
@@ -41,20 +42,7 @@ TEST_F(SoundDevice, NoDeviceAtAllGivesOneErrorAtStartAndOnePerHit) {
   ASSERT_EQ(at_start.size(), 1u);
   EXPECT_NE(at_start[0].find("no-such-driver"), std::string::npos) << at_start[0];
   EXPECT_EQ(at_start[0].back(), '.') << at_start[0];
-  EXPECT_FALSE(game.form().MediaPlayer1->IsOpen());
-  EXPECT_TRUE(game.form().Showing());
-
-  game.PressStart();
-  EXPECT_TRUE(game.form().Timer1->Enabled());
-  ArrangeNextTick(4, 0);
-  game.Tick();
-  for (int click = 1; click <= 3; ++click) {
-    game.ClickTarget(4);
-    EXPECT_EQ(TakeReportedErrors(), std::vector<std::string>{"No MCI device open."});
-    EXPECT_TRUE(game.TargetUp(4));
-  }
-  EXPECT_EQ(Score, 0);
-  EXPECT_EQ(game.form().Label1->Caption(), "");
+  ExpectTheGameGoesOnWithoutSound(game, 4);
 }
 
 // No PipeWire, no PulseAudio (a runtime folder without their sockets, a server address where

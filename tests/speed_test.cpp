@@ -69,7 +69,7 @@ TEST(Speed, EveryScrollNotifiesEvenWithoutAChange) {
 TEST(Speed, UnchangedValueDoesNotRestartTheRunningTimer) {
   GameWindow game;
   game.PressStart();
-  LetTimePass(game, 900);
+  ASSERT_NO_FATAL_FAILURE(LetTimePass(game, 900));
   Key(game, Qt::Key_End);
   EXPECT_LT(game.form().Timer1->RemainingTime(), 900);
 }
@@ -78,7 +78,7 @@ TEST(Speed, NewValueRestartsTheRunningTimerWithTheNewPeriod) {
   GameWindow game;
   game.PressStart();
   Key(game, Qt::Key_Home);
-  LetTimePass(game, 400);
+  ASSERT_NO_FATAL_FAILURE(LetTimePass(game, 400));
   Key(game, Qt::Key_Right);
   TTimer* timer = game.form().Timer1;
   EXPECT_EQ(timer->Interval(), 501u);

@@ -2,17 +2,22 @@
 # SPDX-FileCopyrightText: The Marrowtide developers
 # SPDX-License-Identifier: MIT
 
-# Every C++ file of the tree is in the style .clang-format gives: clang-format would change
-# nothing. Lists the files it would change.
+# Every C++ file of the project (as project_files.sh lists them: never a build folder's) is in
+# the style .clang-format gives: clang-format would change nothing. Lists the files it would
+# change.
 #
 #   style_test.sh <source dir>
 set -euo pipefail
+here="$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")"
 cd "$1"
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  mapfile -t files < <(git ls-files -- '*.cpp' '*.h')
-else
-  mapfile -t files < <(find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
-fi
+listed="$(mktemp)"
+trap 'rm -f "$listed"' EXIT
+bash "$here/project_files.sh" . >"$listed"
+mapfile -d '' -t project <"$listed"
+files=()
+for file in "${project[@]}"; do
+  if [[ "$file" == *.cpp || "$file" == *.h ]]; then files+=("$file"); fi
+done
 ((${#files[@]} > 0)) || { echo "style_test: no C++ files found in $1" >&2; exit 1; }
 unformatted=()
 for file in "${files[@]}"; do

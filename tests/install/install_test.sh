@@ -6,13 +6,17 @@
 # exactly the files in installed_files.txt, a stripped program beside its sound in
 # lib/games/marrowtide/, a relative link in games/, a desktop entry and metainfo that the
 # desktop's own validators accept, the icon at every size, and a manual page that man reads
-# without a warning and that names the files as they lie. Then the installed game,
-# started through the link from another working directory on a private X server, opens its
-# sound: the first window it shows is the game's own, not the error box, which it shows first
-# when the sound beside it is missing (checked too, so the test tells the two apart).
+# without a warning and that names the files as they lie (under /usr, and under /usr/local
+# when installed there). Then the installed game, started through the link from another
+# working directory on a private X server, opens its sound: the first window it shows is the
+# game's own, not the error box, which it shows first when the sound beside it is missing
+# (checked too, so the test tells the two apart).
 #
 #   install_test.sh <build dir> <source dir>
 set -euo pipefail
+# The manual page, the desktop entry and the changelog are UTF-8 text, read here whatever the
+# caller's locale.
+export LC_ALL=C.UTF-8
 build="$1"
 source="$2"
 
@@ -110,6 +114,19 @@ for path in /usr/lib/games/marrowtide/gunshot.wav /usr/lib/games/marrowtide/marr
   [[ "$text" == *"$path"* ]] || fail "the manual page does not name $path"
   [[ -e "$root$path" ]] || fail "the manual page names $path, which is not installed"
 done
+# Installed under another prefix, the page names the files there.
+local_root="$scratch/local"
+DESTDIR="$local_root" cmake --install "$build" --prefix /usr/local >"$scratch/install-local.log" ||
+  fail "cmake --install --prefix /usr/local failed: $(cat "$scratch/install-local.log")"
+local_text="$(MANWIDTH=200 man --nh --nj -l "$local_root/usr/local/share/man/man6/marrowtide.6.gz" \
+  2>/dev/null | col -b)"
+for path in /usr/local/lib/games/marrowtide/gunshot.wav /usr/local/lib/games/marrowtide/marrowtide \
+  /usr/local/games/marrowtide; do
+  [[ "$local_text" == *"$path"* ]] ||
+    fail "installed under /usr/local, the manual page does not name $path"
+done
+[[ "$local_text" != *"/usr/lib/games/"* && "$local_text" != *"/usr/games/"* ]] ||
+  fail "installed under /usr/local, the manual page still names files under /usr"
 
 # A private X server on a display number of its own choosing.
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &

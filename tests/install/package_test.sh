@@ -4,14 +4,18 @@
 
 # The Debian package: `cpack -G DEB` on the build folder (written to a scratch folder) gives
 # marrowtide_<version>_<arch>.deb holding exactly the installed files with their modes and the
-# relative link, and a control file with the libraries dpkg-shlibdeps found, the recommended
-# packages and the section. lintian finds no error and no warning in it (pedantic and
-# experimental tags shown, overrides only from packaging/lintian-overrides), hardening-check
-# passes on its program, its copyright file is machine-readable and its changelog and
-# AppStream releases agree with each other and with the version.
+# relative link, with the lintian override for the placeholder maintainer beside them, and a
+# control file with the libraries dpkg-shlibdeps found, the recommended packages and the
+# section. lintian finds no error and no warning in it (pedantic and experimental tags shown,
+# overrides only from packaging/lintian-overrides), hardening-check passes on its program, its
+# copyright file is machine-readable and its changelog and AppStream releases agree with each
+# other and with the version.
 #
 #   package_test.sh <build dir> <source dir> <version>
 set -euo pipefail
+# The manual page, the desktop entry and the changelog are UTF-8 text, read here whatever the
+# caller's locale.
+export LC_ALL=C.UTF-8
 build="$1"
 source="$2"
 version="$3"
@@ -29,9 +33,11 @@ trap 'rm -rf "$scratch"' EXIT
 deb="$scratch/marrowtide_${version}_$(dpkg --print-architecture).deb"
 [[ -f "$deb" ]] || fail "no $(basename "$deb"); cpack made: $(cd "$scratch" && echo *.deb)"
 
-# Exactly the installed files, under /usr.
+# Exactly the installed files, under /usr, and the lintian override for the placeholder
+# maintainer the build names.
 dpkg-deb -c "$deb" >"$scratch/contents"
-diff -u "$source/tests/install/installed_files.txt" \
+override=usr/share/lintian/overrides/marrowtide
+diff -u <(LC_ALL=C sort "$source/tests/install/installed_files.txt" - <<<"$override") \
   <(awk '$1 !~ /^d/ { print $6 }' "$scratch/contents" | sed 's|^\./||' | LC_ALL=C sort) ||
   fail "the package's files differ from installed_files.txt"
 mode_of() { awk -v path="./$1" '$6 == path { print $1 }' "$scratch/contents"; }

@@ -6,7 +6,7 @@
 //   proc_hider [--by-descriptor] FILE ARGV0 [ARG...]
 // runs FILE with the argument list ARGV0 ARG...; with --by-descriptor through fexecve of an
 // open descriptor, so that the system's record of the path it ran names only /dev/fd/N.
-// Needs root, or user namespaces. When the namespace cannot be made, prints
+// Needs root, or unprivileged user namespaces. When the namespace cannot be made, prints
 // "proc_hider: <step>: <reason>" on standard output, for the test to show, and exits 125.
 
 #include <errno.h>
@@ -41,12 +41,24 @@ int main(int argc, char* argv[]) {
   const char* file = argv[first];
   char** program_argv = argv + first + 1;
   // As root a mount namespace is enough; otherwise a user namespace gives the right to mount.
-  if (unshare(CLONE_NEWNS) != 0 && (errno != EPERM || unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)) {
-    Fail("unshare");
+  if (unshare(CLONE_NEWNS) != 0) {
+    if (errno != EPERM) Fail("making a mount namespace");
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+      Fail(
+          "making a user namespace (as an ordinary user this needs unprivileged user "
+          "namespaces: sysctl kernel.unprivileged_userns_clone=1 and user.max_user_namespaces "
+          "above 0)");
+    }
   }
-  // Keep the mount below from reaching the rest of the system.
-  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) Fail("making / private");
-  if (mount("none", "/proc", "tmpfs", 0, nullptr) != 0) Fail("mounting a tmpfs over /proc");
+  // Keep the mount below from reaching the rest of the system: the mount on /proc, its parent,
+  // stops passing mounts on. (Not /, which in a chroot is no mount point.) Where /proc is no
+  // mount point, no proc file system is mounted there, and there is nothing to hide.
+  if (mount(nullptr, "/proc", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    if (errno != EINVAL) Fail("making the mount on /proc private");
+    if (access("/proc/self", F_OK) == 0) Fail("/proc shows processes but is no mount point");
+  } else if (mount("none", "/proc", "tmpfs", 0, nullptr) != 0) {
+    Fail("mounting a tmpfs over /proc");
+  }
   if (by_descriptor) {
     const int descriptor = open(file, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) Fail(std::string("opening ") + file);

@@ -7,10 +7,13 @@
 //   startup_probe [folder]   folder: a working directory to change to once the application
 //                            object is made, as a program may do at any later time
 // Prints one line each: "proc: readable" or "proc: hidden" (/proc/self/exe), "error: <text>"
-// for each error reported, "sound: <file name>", "open: yes" or "open: no".
+// for each error reported, "sound: <file name>", "open: yes" or "open: no", and
+// "button: <text>" for each button the window shows, in UTF-8, as Qt holds it.
 
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -40,5 +43,10 @@ int main(int argc, char* argv[]) {
   Application->CreateForm(Form1);
   std::cout << "sound: " << Form1->MediaPlayer1->FileName() << "\n"
             << "open: " << (Form1->MediaPlayer1->IsOpen() ? "yes" : "no") << "\n";
+  for (const QWidget* widget : QApplication::allWidgets()) {
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+      std::cout << "button: " << button->text().toStdString() << "\n";
+    }
+  }
   return 0;
 }

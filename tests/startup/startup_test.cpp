@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -57,7 +58,7 @@ TEST(WithoutProc, TheSoundIsFoundBesideTheProgramHoweverItWasStarted) {
   const std::string probe = fs::canonical(MARROWTIDE_PROBE);
   const std::string relative = fs::relative(probe, here.Path());
   const std::string expected = "proc: hidden\nsound: " + fs::path(probe).parent_path().string() +
-                               "/gunshot.wav\nopen: yes\n";
+                               "/gunshot.wav\nopen: yes\nbutton: Старт\n";
   const struct {
     const char* how;
     std::vector<std::string> hider_arguments;
@@ -89,7 +90,36 @@ TEST(WithoutProc, AProgramThatCannotTellItsFolderSaysSoAndOpensNoSound) {
             "proc: hidden\n"
             "error: Cannot find the folder of the running program, where gunshot.wav must lie\n"
             "sound: \n"
-            "open: no\n");
+            "open: no\n"
+            "button: Старт\n");
+}
+
+TEST(WhateverTheLocale, TheGameShowsItsRussianCaptionsAndFindsItsSoundInARussianFolder) {
+  // The probe and its sound in a folder whose name is not ASCII.
+  const harness::TempDirectory here;
+  const fs::path folder = fs::path(here.Path()) / "Тир";
+  fs::create_directory(folder);
+  const fs::path probe = folder / "startup_probe";
+  fs::copy_file(MARROWTIDE_PROBE, probe);
+  fs::copy_file(fs::path(MARROWTIDE_PROBE).parent_path() / "gunshot.wav", folder / "gunshot.wav");
+  const struct {
+    const char* locale;
+    std::map<std::string, std::string> settings;  // after every locale variable was unset
+  } kLocales[] = {
+      {"no locale at all", {}},
+      {"the C locale, ASCII only", {{"LC_ALL", "C"}}},
+      {"POSIX for the language only", {{"LANG", "POSIX"}}},
+  };
+  for (const auto& locale : kLocales) {
+    SCOPED_TRACE(locale.locale);
+    harness::ChildOptions options = InFolder(here.Path());
+    options.unset_environment = {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES"};
+    options.environment = locale.settings;
+    const harness::RunResult run = harness::Run({probe}, options, seconds(30));
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.output, "proc: readable\nsound: " + (folder / "gunshot.wav").string() +
+                              "\nopen: yes\nbutton: Старт\n");
+  }
 }
 
 // The files in `folder` whose names start with "core".

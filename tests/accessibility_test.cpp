@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "game/game_rules.h"
-#include "platform/description/form_reader.h"
+#include "platform/loading/form_reader.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
 

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/description/form_builder.h"
-#include "platform/description/form_reader.h"
+#include "platform/ground/exceptions.h"
+#include "platform/loading/form_builder.h"
+#include "platform/loading/form_reader.h"
 #include "platform/pictures/bitmap.h"
 #include "platform/pictures/jpeg_image.h"
-#include "platform/runtime/exceptions.h"
 #include "support/game_window.h"
 #include "support/picture_files.h"
 

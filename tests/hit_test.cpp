@@ -16,7 +16,7 @@
 #include <string>
 
 #include "game/game_rules.h"
-#include "platform/components/qt_convert.h"
+#include "platform/ground/qt_convert_p.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
 #include "support/target_drawing.h"

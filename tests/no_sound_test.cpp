@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game_rules.h"
-#include "platform/runtime/executable_path.h"
+#include "platform/ground/executable_path.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ground/exceptions.h"
 #include "platform/pictures/jpeg_image.h"
-#include "platform/pictures/picture_drawing.h"
-#include "platform/runtime/exceptions.h"
+#include "platform/pictures/picture_drawing_p.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QRect>
 #include <QSize>
 
-#include "platform/components/window_placement.h"
+#include "platform/components/window_placement_p.h"
 
 namespace {
 

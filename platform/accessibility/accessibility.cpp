@@ -8,13 +8,13 @@
 
 #include <unordered_map>
 
-#include "platform/accessibility/accessible_form.h"
-#include "platform/accessibility/accessible_image.h"
-#include "platform/accessibility/accessible_label.h"
-#include "platform/components/form_window.h"
+#include "platform/accessibility/accessible_form_p.h"
+#include "platform/accessibility/accessible_image_p.h"
+#include "platform/accessibility/accessible_label_p.h"
+#include "platform/components/form_window_p.h"
 #include "platform/components/image.h"
 #include "platform/components/label.h"
-#include "platform/components/qt_convert.h"
+#include "platform/ground/qt_convert_p.h"
 
 namespace {
 

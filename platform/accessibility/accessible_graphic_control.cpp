@@ -1,14 +1,14 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/accessibility/accessible_graphic_control.h"
+#include "platform/accessibility/accessible_graphic_control_p.h"
 
 #include <QApplication>
 #include <QWidget>
 
 #include "platform/components/form.h"
 #include "platform/components/graphic_control.h"
-#include "platform/components/qt_convert.h"
+#include "platform/ground/qt_convert_p.h"
 
 AccessibleGraphicControl::AccessibleGraphicControl(TGraphicControl& control) : control_(control) {}
 

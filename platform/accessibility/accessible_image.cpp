@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/accessibility/accessible_image.h"
+#include "platform/accessibility/accessible_image_p.h"
 
 #include "platform/components/image.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/components/object.h"
+#include "platform/ground/object.h"
 
 class PropertyTable;
 

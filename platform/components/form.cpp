@@ -19,17 +19,17 @@
 #include <optional>
 
 #include "platform/accessibility/accessibility.h"
-#include "platform/components/form_window.h"
-#include "platform/components/frame_extents.h"
+#include "platform/components/form_window_p.h"
+#include "platform/components/frame_extents_p.h"
 #include "platform/components/graphic_control.h"
-#include "platform/components/qt_convert.h"
 #include "platform/components/win_control.h"
-#include "platform/components/window_placement.h"
-#include "platform/description/font_properties.h"
-#include "platform/description/property_table.h"
-#include "platform/description/property_value.h"
-#include "platform/runtime/dispatch.h"
-#include "platform/runtime/exceptions.h"
+#include "platform/components/window_placement_p.h"
+#include "platform/ground/dispatch.h"
+#include "platform/ground/exceptions.h"
+#include "platform/ground/qt_convert_p.h"
+#include "platform/properties/font_properties.h"
+#include "platform/properties/property_table.h"
+#include "platform/properties/property_value.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/components/color.h"
 #include "platform/components/component.h"
-#include "platform/components/font.h"
-#include "platform/components/form_bindings.h"
-#include "platform/components/rect.h"
+#include "platform/ground/color.h"
+#include "platform/ground/font.h"
+#include "platform/ground/rect.h"
+#include "platform/properties/form_bindings.h"
 
 class QMargins;
 class QPainter;

@@ -5,8 +5,8 @@
 
 #include "platform/accessibility/accessibility.h"
 #include "platform/components/form.h"
-#include "platform/description/property_table.h"
-#include "platform/description/property_value.h"
+#include "platform/properties/property_table.h"
+#include "platform/properties/property_value.h"
 
 void TGraphicControl::Invalidate() {
   if (Parent() != nullptr) Parent()->InvalidateRect(BoundsRect());

@@ -10,10 +10,10 @@
 
 #include "platform/accessibility/accessibility.h"
 #include "platform/components/form.h"
-#include "platform/components/qt_convert.h"
-#include "platform/description/component_factory.h"
-#include "platform/description/font_properties.h"
-#include "platform/description/property_table.h"
+#include "platform/ground/qt_convert_p.h"
+#include "platform/properties/component_factory.h"
+#include "platform/properties/font_properties.h"
+#include "platform/properties/property_table.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <QWidget>
 
 #include "platform/components/form.h"
-#include "platform/components/qt_convert.h"
-#include "platform/description/property_table.h"
-#include "platform/description/property_value.h"
+#include "platform/ground/qt_convert_p.h"
+#include "platform/properties/property_table.h"
+#include "platform/properties/property_value.h"
 
 TWinControl::TWinControl(TComponent* owner, QWidget* handle) : TControl(owner), handle_(handle) {
   if (Parent() != nullptr) handle_->setParent(Parent()->Handle());

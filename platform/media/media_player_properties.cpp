@@ -3,10 +3,10 @@
 
 // The media player's stored settings and its class name for descriptions.
 
-#include "platform/description/component_factory.h"
-#include "platform/description/property_table.h"
-#include "platform/description/property_value.h"
 #include "platform/media/media_player.h"
+#include "platform/properties/component_factory.h"
+#include "platform/properties/property_table.h"
+#include "platform/properties/property_value.h"
 
 namespace {
 

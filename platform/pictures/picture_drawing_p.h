@@ -8,7 +8,7 @@
 
 #include <QImage>
 
-#include "platform/components/rect.h"
+#include "platform/ground/rect.h"
 
 // Where a picture of pw x ph goes in a box: at natural size anchored at the box's top-left, unless
 // `proportional` and the picture is larger than the box in either direction; then scaled down,

@@ -5,7 +5,7 @@
 
 #include <QAccessibleTextInterface>
 
-#include "platform/accessibility/accessible_graphic_control.h"
+#include "platform/accessibility/accessible_graphic_control_p.h"
 
 class TLabel;
 

@@ -13,9 +13,9 @@
 
 #include <string>
 
-#include "platform/components/color.h"
-#include "platform/components/font.h"
-#include "platform/components/rect.h"
+#include "platform/ground/color.h"
+#include "platform/ground/font.h"
+#include "platform/ground/rect.h"
 
 inline QString ToQString(const std::string& text) { return QString::fromUtf8(text); }
 

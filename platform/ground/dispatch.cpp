@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/runtime/dispatch.h"
+#include "platform/ground/dispatch.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/runtime/exceptions.h"
+#include "platform/ground/exceptions.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/description/property_table.h"
+#include "platform/properties/property_table.h"
 
 const PropertySetter<TComponent>* PropertyTable::Find(const std::string& name) const {
   for (const PropertyTable* table = this; table != nullptr; table = table->base_) {

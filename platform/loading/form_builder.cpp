@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/description/form_builder.h"
+#include "platform/loading/form_builder.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "platform/components/form.h"
-#include "platform/components/qt_convert.h"
-#include "platform/description/form_reader.h"
-#include "platform/runtime/dispatch.h"
-#include "platform/runtime/exceptions.h"
+#include "platform/ground/dispatch.h"
+#include "platform/ground/exceptions.h"
+#include "platform/ground/qt_convert_p.h"
+#include "platform/loading/form_reader.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/description/font_properties.h"
+#include "platform/properties/font_properties.h"
 
 const PropertyList<TFont>& FontSettings() {
   static const PropertyList<TFont> settings = {

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/components/qt_convert.h"
+#include "platform/ground/qt_convert_p.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/components/form_bindings.h"
+#include "platform/properties/form_bindings.h"
 
 #include <algorithm>
 

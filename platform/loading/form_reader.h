@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/description/property_value.h"
+#include "platform/properties/property_value.h"
 
 class TForm;
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/components/component.h"
-#include "platform/description/form_builder.h"
+#include "platform/loading/form_builder.h"
 
 class QApplication;
 class TForm;

@@ -6,7 +6,7 @@
 #include <exception>
 #include <functional>
 
-#include "platform/components/object.h"
+#include "platform/ground/object.h"
 
 // Where errors that escape event handlers go: the application installs its error report here
 // while it exists. Without one, the error's text goes to standard error.

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/components/color.h"
+#include "platform/ground/color.h"
 
 // A font as the stored description gives it. A negative height asks for characters of that
 // many pixels, not counting internal leading; a positive one for a whole cell that high.

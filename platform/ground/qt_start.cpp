@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/runtime/qt_start.h"
+#include "platform/ground/qt_start.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/description/description_value.h"
+#include "platform/properties/description_value.h"
 
 #include <cctype>
 #include <climits>
 
-#include "platform/runtime/exceptions.h"
+#include "platform/ground/exceptions.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/runtime/application.h"
+#include "platform/loading/application.h"
 
 #include <QApplication>
 #include <QFont>
@@ -10,13 +10,13 @@
 #include <filesystem>
 
 #include "platform/components/form.h"
-#include "platform/components/qt_convert.h"
+#include "platform/ground/dispatch.h"
+#include "platform/ground/error_text.h"
+#include "platform/ground/exceptions.h"
+#include "platform/ground/executable_path.h"
+#include "platform/ground/qt_convert_p.h"
+#include "platform/ground/qt_start.h"
 #include "platform/media/sound_connection.h"
-#include "platform/runtime/dispatch.h"
-#include "platform/runtime/error_text.h"
-#include "platform/runtime/exceptions.h"
-#include "platform/runtime/executable_path.h"
-#include "platform/runtime/qt_start.h"
 
 TApplication* Application = nullptr;
 

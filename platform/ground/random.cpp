@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/runtime/random.h"
+#include "platform/ground/random.h"
 
 #include <time.h>
 

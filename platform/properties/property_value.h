@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/components/color.h"
-#include "platform/components/object.h"
-#include "platform/description/description_value.h"
-#include "platform/runtime/exceptions.h"
+#include "platform/ground/color.h"
+#include "platform/ground/exceptions.h"
+#include "platform/ground/object.h"
+#include "platform/properties/description_value.h"
 
 class TForm;
 class TGraphic;

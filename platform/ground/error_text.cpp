@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/runtime/error_text.h"
+#include "platform/ground/error_text.h"
 
 std::string ErrorBoxText(const std::string& message) {
   // Every byte of a multi-byte UTF-8 character is above '.', as is the character itself.

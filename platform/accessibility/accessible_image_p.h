@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "platform/accessibility/accessible_graphic_control.h"
+#include "platform/accessibility/accessible_graphic_control_p.h"
 
 class TImage;
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/description/component_factory.h"
+#include "platform/properties/component_factory.h"
 
 #include <map>
 

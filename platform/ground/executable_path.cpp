@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/runtime/executable_path.h"
+#include "platform/ground/executable_path.h"
 
 #include <stdlib.h>
 #include <sys/auxv.h>

@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/description/property_value.h"
+#include "platform/properties/property_value.h"
 
-#include "platform/components/form_bindings.h"
 #include "platform/pictures/bitmap.h"
 #include "platform/pictures/jpeg_image.h"
+#include "platform/properties/form_bindings.h"
 
 std::set<std::string> PropertyValue::AsSetOf(const std::set<std::string>& known) const {
   std::set<std::string> members;

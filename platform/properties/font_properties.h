@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/components/font.h"
-#include "platform/description/property_table.h"
-#include "platform/description/property_value.h"
+#include "platform/ground/font.h"
+#include "platform/properties/property_table.h"
+#include "platform/properties/property_value.h"
 
 // The settings of a font by name (Name, Height, Color, Style, Charset), each changing `font`.
 const PropertyList<TFont>& FontSettings();

@@ -1,15 +1,15 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/description/form_reader.h"
+#include "platform/loading/form_reader.h"
 
 #include <sstream>
 
 #include "platform/components/form.h"
-#include "platform/description/component_factory.h"
-#include "platform/description/property_table.h"
+#include "platform/ground/exceptions.h"
 #include "platform/pictures/graphic.h"
-#include "platform/runtime/exceptions.h"
+#include "platform/properties/component_factory.h"
+#include "platform/properties/property_table.h"
 
 namespace {
 

@@ -44,6 +44,10 @@ void* AccessibleGraphicControl::interface_cast(QAccessible::InterfaceType type) 
   return nullptr;
 }
 
+QAccessible::Role AccessibleGraphicControl::role() const {
+  return Clickable() ? QAccessible::Button : QAccessible::Graphic;
+}
+
 bool AccessibleGraphicControl::Clickable() const { return static_cast<bool>(control_.OnClick); }
 
 QStringList AccessibleGraphicControl::actionNames() const {

@@ -9,13 +9,15 @@
 class TGraphicControl;
 
 // What assistive tools see of any graphic control: its box in screen coordinates, whether it
-// shows, its stored accessible name and description, and, when it takes clicks, one press
-// action that clicks it as the mouse does. The kinds add their role and what else they offer.
+// shows, its stored accessible name and description, and, when it takes clicks, a button's role
+// and one press action that clicks it as the mouse does (a plain graphic otherwise). Kinds with
+// a face of their own change the role and add what else they offer.
 class AccessibleGraphicControl : public QAccessibleInterface, public QAccessibleActionInterface {
  public:
   explicit AccessibleGraphicControl(TGraphicControl& control);
 
   bool isValid() const override { return true; }
+  QAccessible::Role role() const override;
   QObject* object() const override { return nullptr; }
   QWindow* window() const override;
   QAccessibleInterface* parent() const override;

@@ -5,8 +5,15 @@
 
 #include <QFontMetrics>
 
+#include "platform/accessibility/accessibility.h"
 #include "platform/components/label.h"
 #include "platform/ground/qt_convert_p.h"
+
+namespace {
+
+const RegisteredAccessibleFace<TLabel, AccessibleLabel> kFace;
+
+}  // namespace
 
 AccessibleLabel::AccessibleLabel(TLabel& label) : AccessibleGraphicControl(label), label_(label) {}
 

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/accessibility/accessibility.h"
+#include "platform/components/control_observer.h"
 #include "platform/components/form_window_p.h"
 #include "platform/components/frame_extents_p.h"
 #include "platform/components/graphic_control.h"
@@ -232,7 +232,7 @@ void TForm::TabOrderChanged() {
 
 void TForm::ForgetControl(TControl* control) {
   window_->Forget(control);
-  ForgetAccessible(control);
+  if (ControlObserver* observer = InstalledControlObserver()) observer->Removed(control);
 }
 
 namespace {

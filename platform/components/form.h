@@ -100,8 +100,8 @@ class TForm : public TComponent {
   // Orders the windowed controls' Tab sequence by their TabOrder, once loaded; called by a
   // windowed control whose TabOrder changed.
   void TabOrderChanged();
-  // Drops what the form and its window keep of `control` (a press on it, its accessible
-  // object); called by every control as it goes.
+  // Drops what the form and its window keep of `control` (a press on it) and announces that it
+  // goes to the control observer; called by every control as it goes.
   void ForgetControl(TControl* control);
 
  private:

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "platform/accessibility/accessibility.h"
+#include "platform/components/control_observer.h"
 #include "platform/components/form.h"
 #include "platform/components/graphic_control.h"
 #include "platform/ground/qt_convert_p.h"
@@ -15,7 +15,7 @@
 FormWindow::FormWindow(TForm& form) : QWidget(nullptr), form_(form) {
   // Graphic controls are drawn over an opaque fill; Qt need not clear first.
   setAttribute(Qt::WA_OpaquePaintEvent);
-  InstallFormAccessibility();
+  if (ControlObserver* observer = InstalledControlObserver()) observer->FormWindowMade();
 }
 
 void FormWindow::Forget(const TControl* control) {

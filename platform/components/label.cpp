@@ -8,7 +8,7 @@
 
 #include <utility>
 
-#include "platform/accessibility/accessibility.h"
+#include "platform/components/control_observer.h"
 #include "platform/components/form.h"
 #include "platform/ground/qt_convert_p.h"
 #include "platform/properties/component_factory.h"
@@ -28,7 +28,9 @@ void TLabel::SetCaption(std::string caption) {
   const std::string old_caption = std::exchange(caption_, std::move(caption));
   AdjustSize();
   Invalidate();
-  AccessibleCaptionChanged(*this, old_caption);
+  if (ControlObserver* observer = InstalledControlObserver()) {
+    observer->CaptionChanged(*this, old_caption, caption_);
+  }
 }
 
 const TFont& TLabel::Font() const {

@@ -47,7 +47,7 @@ TForm::TForm(TComponent* owner) : TComponent(owner), window_(std::make_unique<Fo
 }
 
 TForm::~TForm() {
-  // Controls own child widgets of the window: they go first.
+  // Controls tell the form and its window as they go (ForgetControl): they go first.
   DestroyComponents();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/properties/property_value.h"
 
 TWinControl::TWinControl(TComponent* owner, QWidget* handle) : TControl(owner), handle_(handle) {
+  QObject::connect(handle_, &QObject::destroyed, [this] { handle_ = nullptr; });
   if (Parent() != nullptr) handle_->setParent(Parent()->Handle());
   handle_->setFocusPolicy(Qt::StrongFocus);
   // New controls go to the end of the Tab sequence, as they would when placed by hand.

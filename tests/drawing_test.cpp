@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+// Internal: the controls' boxes in Qt's terms, converted as the platform converts them.
 #include "platform/ground/qt_convert_p.h"
 #include "platform/loading/form_reader.h"
 #include "support/built_in_pictures.h"

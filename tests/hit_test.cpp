@@ -16,6 +16,7 @@
 #include <string>
 
 #include "game/game_rules.h"
+// Internal: the controls' boxes in Qt's terms, converted as the platform converts them.
 #include "platform/ground/qt_convert_p.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"

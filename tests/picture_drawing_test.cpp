@@ -4,6 +4,7 @@
 // How the picture component lays a picture out, scales it and keys out its transparent
 // colour, and a form of images drawing one picture all three ways.
 
+// Internal: the drawing is tested on its own, apart from any form.
 #include "platform/pictures/picture_drawing_p.h"
 
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QSize>
 
+// Internal: the placement is tested on its own, on screens no test machine has.
 #include "platform/components/window_placement_p.h"
 
 namespace {

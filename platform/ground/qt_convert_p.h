@@ -3,8 +3,8 @@
 
 #pragma once
 
-// Conversions from the component layer's plain types to Qt's. Only platform sources include
-// this header.
+// Conversions from the platform's plain types to Qt's. For platform sources, and the tests
+// that compare what the platform draws.
 
 #include <QColor>
 #include <QFont>

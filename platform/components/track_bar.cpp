@@ -140,7 +140,7 @@ void TTrackBar::SetFrequency(int frequency) { Slider()->setTickInterval(frequenc
 
 void TTrackBar::Scrolled() {
   position_ = Slider()->sliderPosition();
-  if (!Loading()) Dispatch(OnChange, this);
+  Dispatch(OnChange, this);
 }
 
 const PropertyTable& TTrackBar::Properties() const {

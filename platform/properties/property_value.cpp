@@ -7,6 +7,12 @@
 #include "platform/pictures/jpeg_image.h"
 #include "platform/properties/form_bindings.h"
 
+const std::string& PropertyValue::AsIdentifierOf(const std::set<std::string>& known) const {
+  const std::string& name = value_.AsIdentifier();
+  if (known.count(name) == 0) throw EReadError("unknown value " + value_.text);
+  return name;
+}
+
 std::set<std::string> PropertyValue::AsSetOf(const std::set<std::string>& known) const {
   std::set<std::string> members;
   for (const std::string& member : value_.AsSet()) {

@@ -65,6 +65,8 @@ class PropertyValue {
     if (it == names.end()) throw EReadError("unknown value " + value_.text);
     return it->second;
   }
+  // One of the identifiers `known`.
+  const std::string& AsIdentifierOf(const std::set<std::string>& known) const;
   // A set, every member of which is one of `known`.
   std::set<std::string> AsSetOf(const std::set<std::string>& known) const;
   // A colour: a number from 0 to 0xFFFFFF, or a colour's name.

@@ -62,8 +62,9 @@ void Send(TGraphicControl& control, QAccessible::Event type) {
 // Tells the listening tools what the controls announce.
 class AccessibilityObserver final : public ControlObserver {
  public:
-  // Qt asks its factories from the last installed, so this one comes after the application's
-  // own, for widgets; Qt installs a factory once, and forgets it with the application object.
+  // Qt asks the factory installed last first: this one must come after the widgets' own,
+  // which the application object installs. Installing it again changes nothing; a new
+  // application object, which forgets it, gets it with its first form.
   void FormWindowMade() override { QAccessible::installFactory(FormWindowAccessible); }
 
   void VisibilityChanged(TGraphicControl& control) override {

@@ -5,7 +5,7 @@
 
 #include <exception>
 
-#include "platform/runtime/application.h"
+#include "platform/loading/application.h"
 #include "window/form1.h"
 
 int main(int, char* argv[]) {

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "platform/runtime/application.h"
+#include "platform/loading/application.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);

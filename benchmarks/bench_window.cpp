@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "platform/runtime/application.h"
+#include "platform/loading/application.h"
 #include "window/form1.h"
 
 void OpenShownWindow() {

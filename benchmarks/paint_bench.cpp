@@ -29,12 +29,12 @@
 #include <jpeglib.h>
 
 #include "bench_window.h"
+#include "platform/ground/dispatch.h"
+#include "platform/ground/random.h"
+#include "platform/loading/application.h"
 #include "platform/media/wave_device.h"
 #include "platform/pictures/bitmap.h"
 #include "platform/pictures/jpeg_image.h"
-#include "platform/runtime/application.h"
-#include "platform/runtime/dispatch.h"
-#include "platform/runtime/random.h"
 #include "probes.h"
 #include "results.h"
 #include "window/form1.h"

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/ground/exceptions.h"
 #include "platform/pictures/bitmap.h"
-#include "platform/runtime/exceptions.h"
 #include "read_every_pixel.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }

@@ -24,10 +24,10 @@
 #include "platform/components/image.h"
 #include "platform/components/label.h"
 #include "platform/components/timer.h"
-#include "platform/description/form_reader.h"
+#include "platform/ground/exceptions.h"
+#include "platform/loading/application.h"
+#include "platform/loading/form_reader.h"
 #include "platform/media/media_player.h"
-#include "platform/runtime/application.h"
-#include "platform/runtime/exceptions.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/ground/exceptions.h"
 #include "platform/pictures/jpeg_image.h"
-#include "platform/runtime/exceptions.h"
 #include "read_every_pixel.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }

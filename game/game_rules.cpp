@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/runtime/random.h"
+#include "platform/ground/random.h"
 #include "window/form1.h"
 
 std::int32_t Score = 0;

@@ -3,8 +3,8 @@
 
 // Opening the shot sound: "gunshot.wav" beside the executable, whatever the working directory.
 
-#include "platform/runtime/exceptions.h"
-#include "platform/runtime/executable_path.h"
+#include "platform/ground/exceptions.h"
+#include "platform/ground/executable_path.h"
 #include "window/form1.h"
 
 void TForm1::FormCreate(TObject*) {

@@ -28,7 +28,9 @@
 #include <vector>
 
 #include "game/game_rules.h"
-#include "platform/description/form_reader.h"
+#include "platform/components/graphic_control.h"
+#include "platform/loading/form_reader.h"
+#include "platform/properties/component_factory.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
 
@@ -395,41 +397,80 @@ TEST_F(Accessibility, PicturesWithoutAClickHandlerOfferNoAction) {
   EXPECT_EQ(Accessible(form().Label2)->actionInterface(), nullptr);
 }
 
-// A form of its own, for a label that is named apart from its caption.
-class TNamedLabelForm : public TForm {
+// A form of its own, holding one control of class `Control` that its description names Only.
+template <class Control>
+class TOneControlForm : public TForm {
  public:
   using TForm::TForm;
-  TLabel* Points = nullptr;
+  Control* Only = nullptr;
   const FormBindings& Bindings() const override {
     static const FormBindings kBindings{
-        "TNamedLabelForm", {BindField("Points", &TNamedLabelForm::Points)}, {}};
+        "TOneControlForm", {BindField("Only", &TOneControlForm::Only)}, {}};
     return kBindings;
   }
 };
 
+// Reads a description that names no pictures into `form` and shows it.
+void ReadAndShow(TForm& form, const std::string& description) {
+  ReadFormDescription(form, description, "test.txt",
+                      [](const std::string&) -> std::vector<std::uint8_t> {
+                        throw std::logic_error("no pictures here");
+                      });
+  form.Show();
+}
+
 TEST_F(Accessibility, LabelWithAStoredNameKeepsItWhileItsTextChanges) {
-  TNamedLabelForm form(nullptr);
-  ReadFormDescription(form, R"(object Test: TNamedLabelForm
-  object Points: TLabel
+  // A label that is named apart from its caption.
+  TOneControlForm<TLabel> form(nullptr);
+  ReadAndShow(form, R"(object Test: TOneControlForm
+  object Only: TLabel
     Caption = '7'
     AccessibleName = 'Очки'
     AccessibleDescription = 'за попадания'
   end
 end
-)",
-                      "test.txt", [](const std::string&) -> std::vector<std::uint8_t> {
-                        throw std::logic_error("no pictures here");
-                      });
-  form.Show();
+)");
   QAccessibleInterface* points = QAccessible::queryAccessibleInterface(form.Handle())->child(0);
   ASSERT_NE(points, nullptr);
   EXPECT_EQ(Utf8(points->text(QAccessible::Name)), "Очки");
   EXPECT_EQ(Utf8(points->text(QAccessible::Description)), "за попадания");
   TakeSeenEvents();
-  form.Points->SetCaption("8");
+  form.Only->SetCaption("8");
   EXPECT_EQ(Utf8(points->text(QAccessible::Name)), "Очки");
   EXPECT_EQ(points->textInterface()->text(0, 1), "8");
   EXPECT_EQ(TakeSeenEvents(), std::vector<std::string>{"text '7' to '8' at 0"});
+}
+
+// A graphic control the accessibility layer has never heard of: a plain box.
+class TSwatch : public TGraphicControl {
+ public:
+  using TGraphicControl::TGraphicControl;
+  void Paint(QPainter&) override {}
+};
+const RegisteredComponentClass<TSwatch> kSwatchClass("TSwatch");
+
+TEST_F(Accessibility, ANewKindOfGraphicControlGetsTheCommonFace) {
+  TOneControlForm<TSwatch> form(nullptr);
+  ReadAndShow(form, R"(object Test: TOneControlForm
+  object Only: TSwatch
+    Width = 20
+    Height = 10
+    AccessibleName = 'Образец'
+  end
+end
+)");
+  QAccessibleInterface* swatch = QAccessible::queryAccessibleInterface(form.Handle())->child(0);
+  ASSERT_NE(swatch, nullptr);
+  EXPECT_EQ(Utf8(swatch->text(QAccessible::Name)), "Образец");
+  EXPECT_EQ(swatch->role(), QAccessible::Graphic);
+  EXPECT_EQ(swatch->actionInterface(), nullptr);
+  form.Only->OnClick = [](TObject*) {};
+  EXPECT_EQ(swatch->role(), QAccessible::Button);
+  EXPECT_NE(swatch->actionInterface(), nullptr);
+  TakeSeenEvents();
+  form.Only->SetVisible(false);
+  form.Only->SetAccessibleName("Мишень");
+  EXPECT_EQ(TakeSeenEvents(), (std::vector<std::string>{"hidden 'Образец'", "name of 'Мишень'"}));
 }
 
 TEST_F(Accessibility, ObjectsOfGraphicControlsGoWithTheWindow) {

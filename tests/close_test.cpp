@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "platform/runtime/application.h"
+#include "platform/loading/application.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
 

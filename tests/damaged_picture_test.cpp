@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/description/form_reader.h"
+#include "platform/loading/form_reader.h"
 #include "support/built_in_pictures.h"
 #include "support/game_window.h"
 #include "support/picture_files.h"

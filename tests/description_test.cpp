@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/description/form_builder.h"
-#include "platform/description/form_reader.h"
+#include "platform/ground/exceptions.h"
+#include "platform/loading/form_builder.h"
+#include "platform/loading/form_reader.h"
 #include "platform/pictures/bitmap.h"
 #include "platform/pictures/jpeg_image.h"
-#include "platform/runtime/exceptions.h"
 #include "support/game_window.h"
 #include "support/picture_files.h"
 
@@ -422,6 +422,58 @@ TEST(ReadDescription, ComponentTakesTheSettingsOfItsClassAndItsBasesOnly) {
     } catch (const EReadError& error) {
       EXPECT_FALSE(c.taken) << error.what();
       EXPECT_EQ(std::string(error.what()), "test.txt line 3: unknown property " + name);
+    }
+  }
+}
+
+// Reading the slider's settings moves it as the program does, which is no change the form hears
+// of: only the user's moves are.
+TEST(ReadDescription, ReadingTheSliderRaisesNoChange) {
+  TTestForm form(nullptr);
+  ReadFormDescription(form, R"(object Test: TTestForm
+  object Speed: TTrackBar
+    OnChange = Clicked
+    Min = 500
+    Max = 1000
+    Position = 700
+    Frequency = 1
+  end
+end
+)",
+                      "test.txt", TestPictures());
+  EXPECT_EQ(form.clicks, 0);
+}
+
+// The player's settings it has no use for are read for their values only: a well-formed one
+// is taken, a malformed one is an error that names it.
+TEST(ReadDescription, PlayerChecksTheValuesOfTheSettingsItIgnores) {
+  struct Case {
+    const char* setting;
+    const char* error;  // empty when the setting is taken
+  };
+  const Case cases[] = {
+      {"VisibleButtons = [btPlay, btEject]", ""},
+      {"VisibleButtons = [btFly]", "btFly"},
+      {"Shareable = True", ""},
+      {"Shareable = 1", "True or False"},
+      {"DeviceType = dtWaveAudio", ""},
+      {"DeviceType = dtAutoSelect", ""},
+      {"DeviceType = dtCDAudio", "unknown value dtCDAudio"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    const std::string text =
+        std::string("object Test: TTestForm\n  object Player: TMediaPlayer\n    ") + c.setting +
+        "\n  end\nend\n";
+    TTestForm form(nullptr);
+    try {
+      ReadFormDescription(form, text, "test.txt", TestPictures());
+      EXPECT_STREQ(c.error, "") << "read without an error";
+    } catch (const EReadError& error) {
+      const std::string message = error.what();
+      EXPECT_EQ(message.rfind("test.txt line 3: ", 0), 0u) << message;
+      EXPECT_NE(std::string(c.error), "") << message;
+      EXPECT_NE(message.find(c.error), std::string::npos) << message;
     }
   }
 }

@@ -25,8 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/components/qt_convert.h"
-#include "platform/description/form_reader.h"
+// Internal: the controls' boxes in Qt's terms, converted as the platform converts them.
+#include "platform/ground/qt_convert_p.h"
+#include "platform/loading/form_reader.h"
 #include "support/built_in_pictures.h"
 #include "support/game_window.h"
 #include "support/picture_files.h"

@@ -13,10 +13,10 @@
 
 #include <stdexcept>
 
-#include "platform/runtime/application.h"
-#include "platform/runtime/dispatch.h"
-#include "platform/runtime/error_text.h"
-#include "platform/runtime/exceptions.h"
+#include "platform/ground/dispatch.h"
+#include "platform/ground/error_text.h"
+#include "platform/ground/exceptions.h"
+#include "platform/loading/application.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
 

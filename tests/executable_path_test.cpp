@@ -5,7 +5,7 @@
 // program name with a slash, resolved against the working directory of the moment; never by
 // guessing from a bare name.
 
-#include "platform/runtime/executable_path.h"
+#include "platform/ground/executable_path.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -19,7 +19,8 @@
 #include <string>
 
 #include "game/game_rules.h"
-#include "platform/components/qt_convert.h"
+// Internal: the controls' boxes in Qt's terms, converted as the platform converts them.
+#include "platform/ground/qt_convert_p.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
 #include "support/target_drawing.h"

@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "platform/components/form.h"
+#include "platform/ground/dispatch.h"
+#include "platform/ground/error_text.h"
+#include "platform/ground/exceptions.h"
 #include "platform/media/media_player.h"
-#include "platform/runtime/dispatch.h"
-#include "platform/runtime/error_text.h"
-#include "platform/runtime/exceptions.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
 #include "support/wav_file.h"

@@ -16,7 +16,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "platform/runtime/exceptions.h"
+#include "platform/ground/exceptions.h"
 
 namespace {
 

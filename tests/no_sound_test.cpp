@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/runtime/executable_path.h"
+#include "game/game_rules.h"
+#include "platform/ground/executable_path.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
 #include "support/without_sound.h"

@@ -4,7 +4,8 @@
 // How the picture component lays a picture out, scales it and keys out its transparent
 // colour, and a form of images drawing one picture all three ways.
 
-#include "platform/pictures/picture_drawing.h"
+// Internal: the drawing is tested on its own, apart from any form.
+#include "platform/pictures/picture_drawing_p.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 
 #include <vector>
 
-#include "platform/description/form_reader.h"
+#include "platform/loading/form_reader.h"
 #include "support/picture_files.h"
 #include "support/test_form.h"
 #include "support/window_pixels.h"

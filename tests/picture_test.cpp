@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/ground/exceptions.h"
 #include "platform/pictures/jpeg_image.h"
-#include "platform/pictures/picture_drawing.h"
-#include "platform/runtime/exceptions.h"
+// Internal: the picture kinds are checked against the drawing the platform itself does.
+#include "platform/pictures/picture_drawing_p.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <QTemporaryDir>
 
 #include "game/game_rules.h"
+#include "platform/ground/error_text.h"
 #include "platform/media/sound_connection.h"
-#include "platform/runtime/error_text.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
 #include "support/without_sound.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/exceptions.h"
+#include "platform/ground/exceptions.h"
 #include "support/wav_file.h"
 
 namespace {

@@ -20,7 +20,7 @@
 
 #include "game/game_rules.h"
 #include "harness/sound_server.h"
-#include "platform/runtime/executable_path.h"
+#include "platform/ground/executable_path.h"
 #include "support/game_window.h"
 #include "support/heard_sound.h"
 #include "support/reported_errors.h"

@@ -17,7 +17,7 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/runtime/executable_path.h"
+#include "platform/ground/executable_path.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
 

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/runtime/random.h"
+#include "platform/ground/random.h"
 #include "support/game_window.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/components/timer.h"
-#include "platform/runtime/exceptions.h"
+#include "platform/ground/exceptions.h"
 
 namespace {
 

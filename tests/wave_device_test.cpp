@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/runtime/exceptions.h"
+#include "platform/ground/exceptions.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include <QRect>
 #include <QSize>
 
-#include "platform/components/window_placement.h"
+// Internal: the placement is tested on its own, on screens no test machine has.
+#include "platform/components/window_placement_p.h"
 
 namespace {
 

@@ -7,18 +7,24 @@
 #include <QAccessibleEvent>
 
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
-#include "platform/accessibility/accessible_form.h"
-#include "platform/accessibility/accessible_image.h"
-#include "platform/accessibility/accessible_label.h"
-#include "platform/accessibility/accessible_track_bar.h"
-#include "platform/components/form_window.h"
-#include "platform/components/image.h"
-#include "platform/components/label.h"
-#include "platform/components/qt_convert.h"
+#include "platform/accessibility/accessible_form_p.h"
+#include "platform/accessibility/accessible_graphic_control_p.h"
+#include "platform/accessibility/accessible_track_bar_p.h"
+#include "platform/components/control_observer.h"
+#include "platform/components/form_window_p.h"
+#include "platform/components/graphic_control.h"
 #include "platform/components/track_bar.h"
+#include "platform/ground/qt_convert_p.h"
 
 namespace {
+
+std::vector<AccessibleFaceMaker>& Faces() {
+  static std::vector<AccessibleFaceMaker> faces;
+  return faces;
+}
 
 // Graphic controls have no QObject for Qt to key their accessible objects by: they are kept
 // here, by the id Qt's registry gave them, until the control goes.
@@ -36,9 +42,10 @@ QAccessibleInterface* FormWindowAccessible(const QString&, QObject* object) {
 }
 
 QAccessibleInterface* MakeAccessible(TGraphicControl& control) {
-  if (auto* label = dynamic_cast<TLabel*>(&control)) return new AccessibleLabel(*label);
-  if (auto* image = dynamic_cast<TImage*>(&control)) return new AccessibleImage(*image);
-  return nullptr;
+  for (const AccessibleFaceMaker& make : Faces()) {
+    if (QAccessibleInterface* made = make(control)) return made;
+  }
+  return new AccessibleGraphicControl(control);
 }
 
 // The control's accessible object while a tool listens, once the control has loaded; else null.
@@ -56,15 +63,56 @@ void Send(TGraphicControl& control, QAccessible::Event type) {
   Send(event);
 }
 
+// Tells the listening tools what the controls announce.
+class AccessibilityObserver final : public ControlObserver {
+ public:
+  // Qt asks the factory installed last first: this one must come after the widgets' own,
+  // which the application object installs. Installing it again changes nothing; a new
+  // application object, which forgets it, gets it with its first form.
+  void FormWindowMade() override { QAccessible::installFactory(FormWindowAccessible); }
+
+  void VisibilityChanged(TGraphicControl& control) override {
+    Send(control, control.Visible() ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+  }
+
+  void NameChanged(TGraphicControl& control) override { Send(control, QAccessible::NameChanged); }
+
+  void DescriptionChanged(TGraphicControl& control) override {
+    Send(control, QAccessible::DescriptionChanged);
+  }
+
+  // A control without a name of its own is called by what it shows.
+  void CaptionChanged(TGraphicControl& control, const std::string& old_caption,
+                      const std::string& caption) override {
+    QAccessibleInterface* accessible = ListenedTo(control);
+    if (accessible == nullptr) return;
+    if (control.AccessibleName().empty()) NameChanged(control);
+    QAccessibleTextUpdateEvent text(accessible, 0, ToQString(old_caption), ToQString(caption));
+    Send(text);
+  }
+
+  // Drops the accessible object of a control that is going away.
+  void Removed(const TControl* control) override {
+    const auto found = Registered().find(control);
+    if (found == Registered().end()) return;
+    QAccessible::deleteAccessibleInterface(found->second);
+    Registered().erase(found);
+  }
+};
+
+AccessibilityObserver observer;
+
+// The controls' announcements are heard from the program's start, before any form exists.
+class Installation {
+ public:
+  Installation() { InstallControlObserver(&observer); }
+};
+
+const Installation kInstalled;
+
 }  // namespace
 
-void InstallFormAccessibility() {
-  static const bool installed = [] {
-    QAccessible::installFactory(FormWindowAccessible);
-    return true;
-  }();
-  (void)installed;
-}
+void RegisterAccessibleFace(AccessibleFaceMaker make) { Faces().push_back(std::move(make)); }
 
 QAccessibleInterface* GraphicControlAccessible(TGraphicControl& control) {
   if (control.Parent() == nullptr) return nullptr;
@@ -73,32 +121,6 @@ QAccessibleInterface* GraphicControlAccessible(TGraphicControl& control) {
     if (QAccessibleInterface* kept = QAccessible::accessibleInterface(found->second)) return kept;
   }
   QAccessibleInterface* made = MakeAccessible(control);
-  if (made != nullptr) Registered()[&control] = QAccessible::registerAccessibleInterface(made);
+  Registered()[&control] = QAccessible::registerAccessibleInterface(made);
   return made;
-}
-
-void AccessibleVisibilityChanged(TGraphicControl& control) {
-  Send(control, control.Visible() ? QAccessible::ObjectShow : QAccessible::ObjectHide);
-}
-
-void AccessibleNameChanged(TGraphicControl& control) { Send(control, QAccessible::NameChanged); }
-
-void AccessibleDescriptionChanged(TGraphicControl& control) {
-  Send(control, QAccessible::DescriptionChanged);
-}
-
-void AccessibleCaptionChanged(TLabel& label, const std::string& old_caption) {
-  QAccessibleInterface* accessible = ListenedTo(label);
-  if (accessible == nullptr) return;
-  if (label.AccessibleName().empty()) AccessibleNameChanged(label);
-  QAccessibleTextUpdateEvent text(accessible, 0, ToQString(old_caption),
-                                  ToQString(label.Caption()));
-  Send(text);
-}
-
-void ForgetAccessible(const TControl* control) {
-  const auto found = Registered().find(control);
-  if (found == Registered().end()) return;
-  QAccessible::deleteAccessibleInterface(found->second);
-  Registered().erase(found);
 }

@@ -3,31 +3,40 @@
 
 #pragma once
 
-#include <string>
+#include <functional>
 
 class QAccessibleInterface;
-class TControl;
 class TGraphicControl;
-class TLabel;
 
 // What assistive tools (screen readers and the like) see of a form: its window as a frame, and
-// under it every control in creation order, the graphic controls through objects of their own
-// kind. Nothing is made or sent while no assistive tool listens.
+// under it every control in creation order, the graphic controls through accessible objects of
+// their own. This layer installs itself as the program starts: it makes the form windows known
+// to Qt and observes what the controls announce. Nothing is made or sent while no assistive
+// tool listens. UI thread only.
 
-// Makes the form windows known to assistive tools; called by each form window, installs once.
-void InstallFormAccessibility();
+// Makes the accessible object of a graphic control of its kind; null for a control of another
+// kind.
+using AccessibleFaceMaker = std::function<QAccessibleInterface*(TGraphicControl& control)>;
+
+// Gives a kind of graphic control an accessible face of its own, while the program starts. A
+// control gets the face of the first registered kind it is of (registered kinds do not derive
+// from one another), else the face every graphic control has: its box, name and description,
+// and while it takes clicks a button's role with one press action.
+void RegisterAccessibleFace(AccessibleFaceMaker make);
+
+// Registers `Face` for the graphic controls of class `Control` when the program starts: one of
+// these, at namespace scope in the face's own file.
+template <class Control, class Face>
+class RegisteredAccessibleFace {
+ public:
+  RegisteredAccessibleFace() {
+    RegisterAccessibleFace([](TGraphicControl& control) -> QAccessibleInterface* {
+      auto* of_kind = dynamic_cast<Control*>(&control);
+      return of_kind != nullptr ? new Face(*of_kind) : nullptr;
+    });
+  }
+};
 
 // The accessible object of a graphic control on a form, made on first use and kept until the
 // control goes; null for a control on no form.
 QAccessibleInterface* GraphicControlAccessible(TGraphicControl& control);
-
-// Tell the listening tools that the control came up or went down, that its name or description
-// changed, or that the label's caption changed from `old_caption`. Nothing is told while a
-// control loads.
-void AccessibleVisibilityChanged(TGraphicControl& control);
-void AccessibleNameChanged(TGraphicControl& control);
-void AccessibleDescriptionChanged(TGraphicControl& control);
-void AccessibleCaptionChanged(TLabel& label, const std::string& old_caption);
-
-// Drops the accessible object of a control that is going away.
-void ForgetAccessible(const TControl* control);

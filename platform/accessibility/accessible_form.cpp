@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/accessibility/accessible_form.h"
+#include "platform/accessibility/accessible_form_p.h"
 
 #include <QWidget>
 
@@ -10,8 +10,8 @@
 #include "platform/accessibility/accessibility.h"
 #include "platform/components/form.h"
 #include "platform/components/graphic_control.h"
-#include "platform/components/qt_convert.h"
 #include "platform/components/win_control.h"
+#include "platform/ground/qt_convert_p.h"
 
 AccessibleForm::AccessibleForm(QWidget* window, TForm& form)
     : QAccessibleWidget(window, QAccessible::Window), form_(form) {}

@@ -1,14 +1,14 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/accessibility/accessible_graphic_control.h"
+#include "platform/accessibility/accessible_graphic_control_p.h"
 
 #include <QApplication>
 #include <QWidget>
 
 #include "platform/components/form.h"
 #include "platform/components/graphic_control.h"
-#include "platform/components/qt_convert.h"
+#include "platform/ground/qt_convert_p.h"
 
 AccessibleGraphicControl::AccessibleGraphicControl(TGraphicControl& control) : control_(control) {}
 
@@ -42,6 +42,10 @@ void* AccessibleGraphicControl::interface_cast(QAccessible::InterfaceType type) 
     return static_cast<QAccessibleActionInterface*>(this);
   }
   return nullptr;
+}
+
+QAccessible::Role AccessibleGraphicControl::role() const {
+  return Clickable() ? QAccessible::Button : QAccessible::Graphic;
 }
 
 bool AccessibleGraphicControl::Clickable() const { return static_cast<bool>(control_.OnClick); }

@@ -1,12 +1,19 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/accessibility/accessible_label.h"
+#include "platform/accessibility/accessible_label_p.h"
 
 #include <QFontMetrics>
 
+#include "platform/accessibility/accessibility.h"
 #include "platform/components/label.h"
-#include "platform/components/qt_convert.h"
+#include "platform/ground/qt_convert_p.h"
+
+namespace {
+
+const RegisteredAccessibleFace<TLabel, AccessibleLabel> kFace;
+
+}  // namespace
 
 AccessibleLabel::AccessibleLabel(TLabel& label) : AccessibleGraphicControl(label), label_(label) {}
 

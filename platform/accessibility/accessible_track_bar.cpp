@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/accessibility/accessible_track_bar.h"
+#include "platform/accessibility/accessible_track_bar_p.h"
 
 #include "platform/components/track_bar.h"
 

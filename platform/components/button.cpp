@@ -5,10 +5,10 @@
 
 #include <QPushButton>
 
-#include "platform/components/qt_convert.h"
-#include "platform/description/component_factory.h"
-#include "platform/description/property_table.h"
-#include "platform/description/property_value.h"
+#include "platform/ground/qt_convert_p.h"
+#include "platform/properties/component_factory.h"
+#include "platform/properties/property_table.h"
+#include "platform/properties/property_value.h"
 
 namespace {
 

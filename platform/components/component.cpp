@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/description/property_table.h"
+#include "platform/properties/property_table.h"
 
 TComponent::TComponent(TComponent* owner) : owner_(owner) {
   if (owner_ != nullptr) owner_->components_.push_back(this);

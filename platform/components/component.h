@@ -6,13 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/components/object.h"
+#include "platform/ground/object.h"
 
 class PropertyTable;
 
 // A named object with an owner. The owner destroys every component it still owns when it is
 // destroyed, the last created first; a component destroyed earlier removes itself from its
 // owner. Components read from a stored description are "loading" until Loaded() is called.
+//
+// TComponent's destructor runs after the members of the class derived from it are gone. An
+// owner whose components use what such a member holds (a form's window, the application's
+// toolkit) calls DestroyComponents() first in its own destructor. A windowed control's widget
+// is deleted once whatever the order (see TWinControl).
 class TComponent : public TObject {
  public:
   explicit TComponent(TComponent* owner);

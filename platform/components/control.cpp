@@ -4,9 +4,9 @@
 #include "platform/components/control.h"
 
 #include "platform/components/form.h"
-#include "platform/description/property_table.h"
-#include "platform/description/property_value.h"
-#include "platform/runtime/dispatch.h"
+#include "platform/ground/dispatch.h"
+#include "platform/properties/property_table.h"
+#include "platform/properties/property_value.h"
 
 TControl::TControl(TComponent* owner) : TComponent(owner), parent_(dynamic_cast<TForm*>(owner)) {}
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/components/component.h"
-#include "platform/components/rect.h"
+#include "platform/ground/rect.h"
 
 class TForm;
 

@@ -18,18 +18,18 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/accessibility/accessibility.h"
-#include "platform/components/form_window.h"
-#include "platform/components/frame_extents.h"
+#include "platform/components/control_observer.h"
+#include "platform/components/form_window_p.h"
+#include "platform/components/frame_extents_p.h"
 #include "platform/components/graphic_control.h"
-#include "platform/components/qt_convert.h"
 #include "platform/components/win_control.h"
-#include "platform/components/window_placement.h"
-#include "platform/description/font_properties.h"
-#include "platform/description/property_table.h"
-#include "platform/description/property_value.h"
-#include "platform/runtime/dispatch.h"
-#include "platform/runtime/exceptions.h"
+#include "platform/components/window_placement_p.h"
+#include "platform/ground/dispatch.h"
+#include "platform/ground/exceptions.h"
+#include "platform/ground/qt_convert_p.h"
+#include "platform/properties/font_properties.h"
+#include "platform/properties/property_table.h"
+#include "platform/properties/property_value.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ TForm::TForm(TComponent* owner) : TComponent(owner), window_(std::make_unique<Fo
 }
 
 TForm::~TForm() {
-  // Controls own child widgets of the window: they go first.
+  // Controls tell the form and its window as they go (ForgetControl): they go first.
   DestroyComponents();
 }
 
@@ -232,7 +232,7 @@ void TForm::TabOrderChanged() {
 
 void TForm::ForgetControl(TControl* control) {
   window_->Forget(control);
-  ForgetAccessible(control);
+  if (ControlObserver* observer = InstalledControlObserver()) observer->Removed(control);
 }
 
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/components/color.h"
 #include "platform/components/component.h"
-#include "platform/components/font.h"
-#include "platform/components/form_bindings.h"
-#include "platform/components/rect.h"
+#include "platform/ground/color.h"
+#include "platform/ground/font.h"
+#include "platform/ground/rect.h"
+#include "platform/properties/form_bindings.h"
 
 class QMargins;
 class QPainter;
@@ -100,8 +100,8 @@ class TForm : public TComponent {
   // Orders the windowed controls' Tab sequence by their TabOrder, once loaded; called by a
   // windowed control whose TabOrder changed.
   void TabOrderChanged();
-  // Drops what the form and its window keep of `control` (a press on it, its accessible
-  // object); called by every control as it goes.
+  // Drops what the form and its window keep of `control` (a press on it) and announces that it
+  // goes to the control observer; called by every control as it goes.
   void ForgetControl(TControl* control);
 
  private:

@@ -1,21 +1,21 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/components/form_window.h"
+#include "platform/components/form_window_p.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 
-#include "platform/accessibility/accessibility.h"
+#include "platform/components/control_observer.h"
 #include "platform/components/form.h"
 #include "platform/components/graphic_control.h"
-#include "platform/components/qt_convert.h"
+#include "platform/ground/qt_convert_p.h"
 
 FormWindow::FormWindow(TForm& form) : QWidget(nullptr), form_(form) {
   // Graphic controls are drawn over an opaque fill; Qt need not clear first.
   setAttribute(Qt::WA_OpaquePaintEvent);
-  InstallFormAccessibility();
+  if (ControlObserver* observer = InstalledControlObserver()) observer->FormWindowMade();
 }
 
 void FormWindow::Forget(const TControl* control) {

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/components/frame_extents.h"
+#include "platform/components/frame_extents_p.h"
 
 #include <poll.h>
 #include <xcb/xcb.h>

@@ -3,10 +3,10 @@
 
 #include "platform/components/graphic_control.h"
 
-#include "platform/accessibility/accessibility.h"
+#include "platform/components/control_observer.h"
 #include "platform/components/form.h"
-#include "platform/description/property_table.h"
-#include "platform/description/property_value.h"
+#include "platform/properties/property_table.h"
+#include "platform/properties/property_value.h"
 
 void TGraphicControl::Invalidate() {
   if (Parent() != nullptr) Parent()->InvalidateRect(BoundsRect());
@@ -20,17 +20,21 @@ void TGraphicControl::BoundsChanged(const TRect& old_bounds) {
 
 void TGraphicControl::SetAccessibleName(std::string name) {
   accessible_name_ = std::move(name);
-  AccessibleNameChanged(*this);
+  if (ControlObserver* observer = InstalledControlObserver()) observer->NameChanged(*this);
 }
 
 void TGraphicControl::SetAccessibleDescription(std::string description) {
   accessible_description_ = std::move(description);
-  AccessibleDescriptionChanged(*this);
+  if (ControlObserver* observer = InstalledControlObserver()) {
+    observer->DescriptionChanged(*this);
+  }
 }
 
 void TGraphicControl::VisibleChanged() {
   Invalidate();
-  AccessibleVisibilityChanged(*this);
+  if (ControlObserver* observer = InstalledControlObserver()) {
+    observer->VisibilityChanged(*this);
+  }
 }
 
 const PropertyTable& TGraphicControl::Properties() const {

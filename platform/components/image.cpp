@@ -6,10 +6,10 @@
 #include <QImage>
 #include <QPainter>
 
-#include "platform/description/component_factory.h"
-#include "platform/description/property_table.h"
-#include "platform/description/property_value.h"
-#include "platform/pictures/picture_drawing.h"
+#include "platform/pictures/picture_drawing_p.h"
+#include "platform/properties/component_factory.h"
+#include "platform/properties/property_table.h"
+#include "platform/properties/property_value.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 
 #include <utility>
 
-#include "platform/accessibility/accessibility.h"
+#include "platform/components/control_observer.h"
 #include "platform/components/form.h"
-#include "platform/components/qt_convert.h"
-#include "platform/description/component_factory.h"
-#include "platform/description/font_properties.h"
-#include "platform/description/property_table.h"
+#include "platform/ground/qt_convert_p.h"
+#include "platform/properties/component_factory.h"
+#include "platform/properties/font_properties.h"
+#include "platform/properties/property_table.h"
 
 namespace {
 
@@ -28,7 +28,9 @@ void TLabel::SetCaption(std::string caption) {
   const std::string old_caption = std::exchange(caption_, std::move(caption));
   AdjustSize();
   Invalidate();
-  AccessibleCaptionChanged(*this, old_caption);
+  if (ControlObserver* observer = InstalledControlObserver()) {
+    observer->CaptionChanged(*this, old_caption, caption_);
+  }
 }
 
 const TFont& TLabel::Font() const {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/components/color.h"
-#include "platform/components/font.h"
 #include "platform/components/graphic_control.h"
+#include "platform/ground/color.h"
+#include "platform/ground/font.h"
 
 // A line of text on the form, drawn left-aligned at the top-left of its box. With AutoSize
 // (the default) the box follows the text: the left edge stays and the box grows to the right.

@@ -9,11 +9,11 @@
 
 #include <climits>
 
-#include "platform/description/component_factory.h"
-#include "platform/description/property_table.h"
-#include "platform/description/property_value.h"
-#include "platform/runtime/dispatch.h"
-#include "platform/runtime/exceptions.h"
+#include "platform/ground/dispatch.h"
+#include "platform/ground/exceptions.h"
+#include "platform/properties/component_factory.h"
+#include "platform/properties/property_table.h"
+#include "platform/properties/property_value.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/description/component_factory.h"
-#include "platform/description/property_table.h"
-#include "platform/description/property_value.h"
-#include "platform/runtime/dispatch.h"
+#include "platform/ground/dispatch.h"
+#include "platform/properties/component_factory.h"
+#include "platform/properties/property_table.h"
+#include "platform/properties/property_value.h"
 
 namespace {
 
@@ -195,7 +195,7 @@ void TTrackBar::SetFrequency(int frequency) { Slider()->setTickInterval(frequenc
 
 void TTrackBar::Scrolled() {
   position_ = Slider()->sliderPosition();
-  if (!Loading()) Dispatch(OnChange, this);
+  Dispatch(OnChange, this);
 }
 
 const PropertyTable& TTrackBar::Properties() const {

@@ -6,11 +6,12 @@
 #include <QWidget>
 
 #include "platform/components/form.h"
-#include "platform/components/qt_convert.h"
-#include "platform/description/property_table.h"
-#include "platform/description/property_value.h"
+#include "platform/ground/qt_convert_p.h"
+#include "platform/properties/property_table.h"
+#include "platform/properties/property_value.h"
 
 TWinControl::TWinControl(TComponent* owner, QWidget* handle) : TControl(owner), handle_(handle) {
+  QObject::connect(handle_, &QObject::destroyed, [this] { handle_ = nullptr; });
   if (Parent() != nullptr) handle_->setParent(Parent()->Handle());
   handle_->setFocusPolicy(Qt::StrongFocus);
   // New controls go to the end of the Tab sequence, as they would when placed by hand.

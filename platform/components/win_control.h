@@ -12,10 +12,13 @@ class QWidget;
 // tab order.
 class TWinControl : public TControl {
  public:
-  // Takes ownership of `handle`, which the subclass made for this control.
+  // Takes ownership of `handle`, which the subclass made for this control, and makes it a
+  // child of the form's window.
   TWinControl(TComponent* owner, QWidget* handle);
+  // Deletes the widget, unless Qt deleted it already with a parent widget that went first.
   ~TWinControl() override;
 
+  // The control's widget; null once Qt has deleted it with its parent.
   QWidget* Handle() const { return handle_; }
 
   // Position in the form's Tab sequence, counted from 0.
@@ -33,6 +36,8 @@ class TWinControl : public TControl {
   void VisibleChanged() override;
 
  private:
+  // Deleted once: by this control, or by Qt with a parent widget that goes first, which
+  // clears this through Qt's destroyed signal.
   QWidget* handle_;
   int tab_order_ = -1;
 };

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/components/window_placement.h"
+#include "platform/components/window_placement_p.h"
 
 #include <algorithm>
 

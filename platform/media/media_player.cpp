@@ -5,9 +5,9 @@
 
 #include <QWidget>
 
+#include "platform/ground/dispatch.h"
+#include "platform/ground/exceptions.h"
 #include "platform/media/wave_device.h"
-#include "platform/runtime/dispatch.h"
-#include "platform/runtime/exceptions.h"
 
 TMediaPlayer::TMediaPlayer(TComponent* owner) : TWinControl(owner, new QWidget) {
   Handle()->setFocusPolicy(Qt::NoFocus);

@@ -3,10 +3,10 @@
 
 // The media player's stored settings and its class name for descriptions.
 
-#include "platform/description/component_factory.h"
-#include "platform/description/property_table.h"
-#include "platform/description/property_value.h"
 #include "platform/media/media_player.h"
+#include "platform/properties/component_factory.h"
+#include "platform/properties/property_table.h"
+#include "platform/properties/property_value.h"
 
 namespace {
 
@@ -18,20 +18,19 @@ const PropertyTable& TMediaPlayer::Properties() const {
   static const PropertyTable properties = PropertyTable::Of<TMediaPlayer>(
       TWinControl::Properties(),
       {
-          // The player never shows a button bar; only the names are checked.
+          {"AutoOpen", SetWith(&TMediaPlayer::SetAutoOpen, &PropertyValue::AsBool)},
+          {"AutoRewind", SetWith(&TMediaPlayer::SetAutoRewind, &PropertyValue::AsBool)},
+          // Settings the player has no use for: it never shows a button bar, plays one wave
+          // file on its own stream and picks no device. Only their values are checked.
           {"VisibleButtons",
            [](TMediaPlayer&, const PropertyValue& value) {
              value.AsSetOf({"btPlay", "btPause", "btStop", "btNext", "btPrev", "btStep", "btBack",
                             "btRecord", "btEject"});
            }},
-          {"AutoOpen", SetWith(&TMediaPlayer::SetAutoOpen, &PropertyValue::AsBool)},
-          {"AutoRewind", SetWith(&TMediaPlayer::SetAutoRewind, &PropertyValue::AsBool)},
-          {"Shareable", SetWith(&TMediaPlayer::SetShareable, &PropertyValue::AsBool)},
+          {"Shareable", [](TMediaPlayer&, const PropertyValue& value) { value.AsBool(); }},
           {"DeviceType",
-           [](TMediaPlayer& player, const PropertyValue& value) {
-             player.SetDeviceType(
-                 value.AsEnum<TMPDeviceTypes>({{"dtAutoSelect", TMPDeviceTypes::dtAutoSelect},
-                                               {"dtWaveAudio", TMPDeviceTypes::dtWaveAudio}}));
+           [](TMediaPlayer&, const PropertyValue& value) {
+             value.AsIdentifierOf({"dtAutoSelect", "dtWaveAudio"});
            }},
       });
   return properties;

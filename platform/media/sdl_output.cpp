@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/ground/exceptions.h"
 #include "platform/media/sdl_error.h"
 #include "platform/media/sound_source.h"
-#include "platform/runtime/exceptions.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <thread>
 #include <utility>
 
+#include "platform/ground/exceptions.h"
 #include "platform/media/pipewire_output.h"
 #include "platform/media/pulse_output.h"
 #include "platform/media/sdl_output.h"
-#include "platform/runtime/exceptions.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/ground/exceptions.h"
 #include "platform/media/sdl_error.h"
-#include "platform/runtime/exceptions.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-#include "platform/runtime/exceptions.h"
+#include "platform/ground/exceptions.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <QImage>
 
-#include "platform/pictures/picture_drawing.h"
+#include "platform/pictures/picture_drawing_p.h"
 
 TGraphic::TGraphic() : transparent_(std::make_shared<QImage>()) {}
 

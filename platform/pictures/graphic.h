@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "platform/components/object.h"
+#include "platform/ground/object.h"
 
 class QImage;
 

@@ -11,7 +11,7 @@
 #include <jpeglib.h>
 #include <QImage>
 
-#include "platform/runtime/exceptions.h"
+#include "platform/ground/exceptions.h"
 
 // The pixels are decoded straight into the rows of a 32-bit image, which needs the extended
 // output colour spaces of libjpeg-turbo (Debian's libjpeg62-turbo-dev).

@@ -20,7 +20,7 @@
 #include <iostream>
 #include <system_error>
 
-#include "platform/runtime/application.h"
+#include "platform/loading/application.h"
 #include "window/form1.h"
 
 // The probe runs where /proc is hidden, where LeakSanitizer cannot work (it lists the threads

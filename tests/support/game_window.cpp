@@ -9,9 +9,9 @@
 #include <stdexcept>
 
 #include "game/game_rules.h"
-#include "platform/runtime/application.h"
-#include "platform/runtime/dispatch.h"
-#include "platform/runtime/random.h"
+#include "platform/ground/dispatch.h"
+#include "platform/ground/random.h"
+#include "platform/loading/application.h"
 
 namespace {
 

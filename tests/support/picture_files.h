@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/description/form_reader.h"
+#include "platform/loading/form_reader.h"
 
 // `image` as the bytes of a bitmap file.
 std::vector<std::uint8_t> BitmapFile(const QImage& image);

@@ -3,8 +3,8 @@
 
 #include "support/reported_errors.h"
 
-#include "platform/runtime/application.h"
-#include "platform/runtime/error_text.h"
+#include "platform/ground/error_text.h"
+#include "platform/loading/application.h"
 
 namespace {
 

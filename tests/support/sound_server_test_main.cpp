@@ -16,7 +16,7 @@
 #include <string>
 
 #include "harness/child_process.h"
-#include "platform/runtime/application.h"
+#include "platform/loading/application.h"
 #include "support/reported_errors.h"
 #include "support/sound_server_under_test.h"
 

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QSize>
 
-#include "platform/components/rect.h"
+#include "platform/ground/rect.h"
 
 // How a shown target is drawn in its box, worked out from the target picture and the box
 // alone: the picture scaled down to the box, proportions kept, at the box's top-left.

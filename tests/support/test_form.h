@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/components/form.h"
-#include "platform/components/form_bindings.h"
+#include "platform/properties/form_bindings.h"
 
 // A form of its own, class "TTestForm", for descriptions written in a test: no fields, no
 // handlers.

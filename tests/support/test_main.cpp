@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "platform/runtime/application.h"
+#include "platform/loading/application.h"
 #include "support/reported_errors.h"
 
 int main(int argc, char** argv) {

@@ -1,0 +1,133 @@
+// SPDX-FileCopyrightText: The Marrowtide developers
+// SPDX-License-Identifier: MIT
+
+#include "platform/ground/qt_start.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QString>
+
+#include <cstdlib>
+
+namespace {
+
+bool IsSet(const char* value) { return value != nullptr && *value != '\0'; }
+
+std::string Quoted(const char* value) { return std::string("\"") + value + "\""; }
+
+// What Qt's own fatal error says when no window system plugin could start.
+constexpr char kPlatformFatal[] = "no Qt platform plugin could be initialized";
+
+// Standard error while Qt starts: the real one, and the file that holds what is written to it
+// until the start has succeeded.
+struct HeldErrorOutput {
+  int real = -1;
+  int held = -1;
+};
+
+// What the message handler needs during the start; set only while StartQtApplication runs.
+struct StartState {
+  std::string program;
+  HeldErrorOutput output;
+  QtMessageHandler previous = nullptr;
+};
+StartState* start_state = nullptr;
+
+void WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, data, size);
+    if (written <= 0) return;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+// Sends standard error into a memory file of its own; where that cannot be had, leaves it.
+HeldErrorOutput HoldErrorOutput() {
+  HeldErrorOutput output;
+  output.held = memfd_create("start-messages", MFD_CLOEXEC);
+  if (output.held < 0) return output;
+  output.real = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (output.real < 0 || dup2(output.held, STDERR_FILENO) < 0) {
+    if (output.real >= 0) close(output.real);
+    close(output.held);
+    return {};
+  }
+  return output;
+}
+
+// Puts the real standard error back and, if `pass_on`, writes to it what was held.
+void ReleaseErrorOutput(HeldErrorOutput& output, bool pass_on) {
+  if (output.held < 0) return;
+  dup2(output.real, STDERR_FILENO);
+  close(output.real);
+  if (pass_on) {
+    char buffer[4096];
+    off_t offset = 0;
+    ssize_t got;
+    while ((got = pread(output.held, buffer, sizeof buffer, offset)) > 0) {
+      WriteAll(STDERR_FILENO, buffer, static_cast<std::size_t>(got));
+      offset += got;
+    }
+  }
+  close(output.held);
+  output = {};
+}
+
+void OnStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg && message.contains(QLatin1String(kPlatformFatal))) {
+    ReleaseErrorOutput(start_state->output, false);
+    const std::string line =
+        NoWindowSystemText(start_state->program, std::getenv("QT_QPA_PLATFORM"),
+                           std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")) +
+        "\n";
+    WriteAll(STDERR_FILENO, line.data(), line.size());
+    _exit(1);
+  }
+  // Any other fatal error ends the process in Qt's usual way, after everything said before it.
+  if (type == QtFatalMsg) ReleaseErrorOutput(start_state->output, true);
+  start_state->previous(type, context, message);
+}
+
+}  // namespace
+
+std::unique_ptr<QApplication> StartQtApplication(int& argc, char** argv, const char* program) {
+  StartState state{program != nullptr ? program : "", HoldErrorOutput(), nullptr};
+  start_state = &state;
+  state.previous = qInstallMessageHandler(OnStartMessage);
+  auto application = std::make_unique<QApplication>(argc, argv);
+  qInstallMessageHandler(state.previous);
+  start_state = nullptr;
+  ReleaseErrorOutput(state.output, true);
+  return application;
+}
+
+std::string NoWindowSystemText(const std::string& program, const char* platform,
+                               const char* display, const char* wayland_display) {
+  std::string missing;
+  const std::string x_server =
+      IsSet(display) ? "no X server answers at DISPLAY " + Quoted(display) : "DISPLAY is not set";
+  const std::string compositor =
+      IsSet(wayland_display)
+          ? "no Wayland compositor answers at WAYLAND_DISPLAY " + Quoted(wayland_display)
+          : "WAYLAND_DISPLAY is not set";
+  if (IsSet(platform)) {
+    const std::string name = platform;
+    missing = "the window system " + Quoted(platform) + " named by QT_QPA_PLATFORM cannot start";
+    if (name.rfind("wayland", 0) == 0) missing += " (" + compositor + ")";
+    if (name.rfind("xcb", 0) == 0) missing += " (" + x_server + ")";
+  } else if (!IsSet(display) && !IsSet(wayland_display)) {
+    missing = "no display was found (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  } else {
+    missing = IsSet(wayland_display) ? compositor : "";
+    if (IsSet(display)) missing += (missing.empty() ? "" : " and ") + x_server;
+  }
+  const std::size_t slash = program.rfind('/');
+  const std::string name = slash == std::string::npos ? program : program.substr(slash + 1);
+  return name + ": cannot open a window: " + missing +
+         "; run it in a desktop session, or set DISPLAY (X11), WAYLAND_DISPLAY (Wayland) or "
+         "QT_QPA_PLATFORM (such as xcb or wayland).";
+}

@@ -11,7 +11,7 @@
 
 #include "platform/components/form.h"
 #include "platform/components/qt_convert.h"
-#include "platform/media/sound_connection.h"
+#include "platform/media/outputs/sound_connection_p.h"
 #include "platform/runtime/dispatch.h"
 #include "platform/runtime/error_text.h"
 #include "platform/runtime/exceptions.h"

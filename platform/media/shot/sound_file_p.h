@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/media/sound_format.h"
+#include "platform/media/outputs/sound_format_p.h"
 
 // A WAV file's sound as the reader decoded it, still in the file's own sample format.
 struct DecodedSound {

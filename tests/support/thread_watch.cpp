@@ -56,20 +56,25 @@ Function Find(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// Resolved by the first call, which comes before any thread starts; a function-local static
+// would take a guard that a sanitizer's runtime intercepts before it is ready.
+Next next;
+bool resolved = false;
+
 const Next& TheNext() {
-  static const Next next = [] {
+  if (!resolved) {
     resolving = true;
-    const Next found{Find<decltype(Next::malloc)>("malloc"),
-                     Find<decltype(Next::calloc)>("calloc"),
-                     Find<decltype(Next::realloc)>("realloc"),
-                     Find<decltype(Next::free)>("free"),
-                     Find<decltype(Next::posix_memalign)>("posix_memalign"),
-                     Find<decltype(Next::aligned_alloc)>("aligned_alloc"),
-                     Find<decltype(Next::mutex_lock)>("pthread_mutex_lock"),
-                     Find<decltype(Next::mutex_trylock)>("pthread_mutex_trylock")};
+    next = {Find<decltype(Next::malloc)>("malloc"),
+            Find<decltype(Next::calloc)>("calloc"),
+            Find<decltype(Next::realloc)>("realloc"),
+            Find<decltype(Next::free)>("free"),
+            Find<decltype(Next::posix_memalign)>("posix_memalign"),
+            Find<decltype(Next::aligned_alloc)>("aligned_alloc"),
+            Find<decltype(Next::mutex_lock)>("pthread_mutex_lock"),
+            Find<decltype(Next::mutex_trylock)>("pthread_mutex_trylock")};
     resolving = false;
-    return found;
-  }();
+    resolved = true;
+  }
   return next;
 }
 

@@ -26,7 +26,9 @@ struct pw_thread_loop;
 //
 // Threads: the owner's thread calls the members, taking the loop's lock; the loop's thread runs
 // the connection's and the stream's events with that lock held; the stream's process callback
-// runs on PipeWire's real-time data thread, takes no lock and reads only atomics.
+// runs on PipeWire's real-time data thread: it takes no lock, allocates nothing and reads only
+// atomics and what is fixed before the stream starts; to go idle it queues a call to the loop's
+// thread.
 class PipeWireOutput : public SoundOutput {
  public:
   // Connects and creates the stream, inactive, waiting up to a second for the server's answer.
@@ -54,17 +56,7 @@ class PipeWireOutput : public SoundOutput {
 
     pw_thread_loop* loop = nullptr;
   };
-  // Holds the loop's lock for a scope.
-  class SCOPED_CAPABILITY Locked {
-   public:
-    explicit Locked(LoopMutex& mutex) ACQUIRE(mutex) : mutex_(mutex) { mutex_.Lock(); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-    ~Locked() RELEASE() { mutex_.Unlock(); }
-
-   private:
-    LoopMutex& mutex_;
-  };
+  using Locked = ScopedLock<LoopMutex>;
 
   explicit PipeWireOutput(const StreamNames& names);
   // Connects to the server and creates the stream. Nothing, or why there is no connection to

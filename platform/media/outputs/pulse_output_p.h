@@ -56,17 +56,7 @@ class PulseOutput : public SoundOutput {
 
     pa_threaded_mainloop* loop = nullptr;
   };
-  // Holds the loop's lock for a scope.
-  class SCOPED_CAPABILITY Locked {
-   public:
-    explicit Locked(LoopMutex& mutex) ACQUIRE(mutex) : mutex_(mutex) { mutex_.Lock(); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-    ~Locked() RELEASE() { mutex_.Unlock(); }
-
-   private:
-    LoopMutex& mutex_;
-  };
+  using Locked = ScopedLock<LoopMutex>;
 
   explicit PulseOutput(const StreamNames& names);
   // Starts connecting; the stream follows once the server is ready. Nothing, or why the

@@ -18,3 +18,16 @@
 #define ACQUIRE(...) MARROWTIDE_THREAD_ATTRIBUTE(acquire_capability(__VA_ARGS__))
 #define RELEASE(...) MARROWTIDE_THREAD_ATTRIBUTE(release_capability(__VA_ARGS__))
 #define ASSERT_CAPABILITY(lock) MARROWTIDE_THREAD_ATTRIBUTE(assert_capability(lock))
+
+// Holds `Mutex` (a class with Lock and Unlock, annotated as a capability) for a scope.
+template <typename Mutex>
+class SCOPED_CAPABILITY ScopedLock {
+ public:
+  explicit ScopedLock(Mutex& mutex) ACQUIRE(mutex) : mutex_(mutex) { mutex_.Lock(); }
+  ScopedLock(const ScopedLock&) = delete;
+  ScopedLock& operator=(const ScopedLock&) = delete;
+  ~ScopedLock() RELEASE() { mutex_.Unlock(); }
+
+ private:
+  Mutex& mutex_;
+};

@@ -57,8 +57,12 @@ TEST(StreamThread, WatchSeesALockAndAnAllocation) {
 
 TEST(StreamThread, FeedPulledWhilePlayedElsewhereTakesNoLockAndAllocatesNothing) {
   WakeUp ended;
+  std::atomic<int> ends{0};
   // Ends every few pulls, so the end's wake-up is exercised as often as the rest.
-  ShotFeed feed(Shot(600), 4800, [&ended] { ended.Signal(); });
+  ShotFeed feed(Shot(600), 4800, [&ended, &ends] {
+    ended.Signal();
+    ++ends;
+  });
   std::atomic<bool> done{false};
   std::thread asker([&feed, &done] {
     while (!done) {
@@ -70,7 +74,8 @@ TEST(StreamThread, FeedPulledWhilePlayedElsewhereTakesNoLockAndAllocatesNothing)
   std::array<std::int16_t, 2 * 256> out{};
   thread_watch::Watch(true);
   const thread_watch::Counts before = thread_watch::Current();
-  for (int i = 0; i < 50000; ++i) feed.Fill(out.data(), 256);
+  // Pulls on until the other thread has played the shot many times, however late it starts.
+  for (int i = 0; i < 50000 || ends < 1000; ++i) feed.Fill(out.data(), 256);
   const thread_watch::Counts seen = Since(before);
   thread_watch::Watch(false);
   done = true;

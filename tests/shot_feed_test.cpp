@@ -4,7 +4,8 @@
 // The shot as a stream pulls it: sound from the position, then silence; the end noticed once;
 // busy for a while after, then idle until the next play.
 
-#include "platform/media/shot_feed.h"
+// The feed is the platform's own; no public header shows the shot as a stream pulls it.
+#include "platform/media/shot/shot_feed_p.h"
 
 #include <gtest/gtest.h>
 

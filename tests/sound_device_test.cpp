@@ -17,7 +17,8 @@
 
 #include "game/game_rules.h"
 #include "platform/ground/error_text.h"
-#include "platform/media/sound_connection.h"
+// The platform's own: the test prepares the connection as the application object would.
+#include "platform/media/outputs/sound_connection_p.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
 #include "support/without_sound.h"

@@ -3,7 +3,8 @@
 
 // Reading a shot sound and converting it to a stream's format, before any stream exists.
 
-#include "platform/media/sound_file.h"
+// The reader is the platform's own; its refusals are tested here without a stream.
+#include "platform/media/shot/sound_file_p.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -21,7 +21,7 @@
 #include "platform/ground/font_configuration.h"
 #include "platform/ground/qt_convert_p.h"
 #include "platform/ground/qt_start.h"
-#include "platform/media/sound_connection.h"
+#include "platform/media/outputs/sound_connection_p.h"
 
 TApplication* Application = nullptr;
 

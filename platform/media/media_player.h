@@ -19,7 +19,8 @@ enum class TMPNotifyValues { nvSuccessful, nvSuperseded, nvAborted, nvFailure };
 // device of its own; Play starts the sound from the current position and returns at once
 // (from the beginning again when it had played to its end and AutoRewind is set); Close, also
 // at destruction, stops and releases the device. The player has a hidden window that never
-// takes the focus and receives the completion notices.
+// takes the focus and receives the completion notices. Used on the UI thread only, as every
+// component.
 class TMediaPlayer : public TWinControl {
  public:
   explicit TMediaPlayer(TComponent* owner);

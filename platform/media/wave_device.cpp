@@ -4,16 +4,17 @@
 #include "platform/media/wave_device.h"
 
 #include <QGuiApplication>
-#include <QMetaObject>
-#include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
-#include "platform/media/shot_feed.h"
-#include "platform/media/sound_connection.h"
-#include "platform/media/sound_file.h"
-#include "platform/media/sound_output.h"
+#include "platform/media/outputs/sound_connection_p.h"
+#include "platform/media/outputs/sound_output_p.h"
+#include "platform/media/shot/shot_feed_p.h"
+#include "platform/media/shot/sound_file_p.h"
+#include "platform/media/shot/wake_up_p.h"
 
 namespace {
 
@@ -30,18 +31,21 @@ StreamNames ApplicationNames() {
 }  // namespace
 
 // Members are declared in the order they are acquired, so they are released in reverse: the
-// stream (and with it the thread that fills it) goes before the sound it reads and the notice
-// receiver it posts to.
+// stream (and with it the thread that fills it) goes before the sound it reads and the wake-up
+// it signals.
 struct WaveDevice::Impl {
   Impl(const std::string& path, std::function<void()> on_finished);
 
-  // Runs on the owner's thread for each notice the stream's thread posted.
+  // The owner's thread, when the stream's thread signalled ends: one call of on_finished_ per
+  // end, until a call destroys the device.
   void DeliverFinished() const;
   unsigned FramesToMs(std::size_t frames) const;
 
   std::function<void()> on_finished_;
-  // Lives on the constructing thread; deleting it drops notices not yet delivered.
-  std::unique_ptr<QObject> receiver_;
+  // Signalled by the stream's thread at each end; watched on the constructing thread, where
+  // deleting the watcher drops ends not yet delivered.
+  WakeUp ended_;
+  std::unique_ptr<QSocketNotifier> ended_watch_;
   std::unique_ptr<ShotFeed> feed_;
   std::unique_ptr<SoundOutput> output_;
   int rate_ = 0;
@@ -51,7 +55,7 @@ struct WaveDevice::Impl {
 };
 
 WaveDevice::Impl::Impl(const std::string& path, std::function<void()> on_finished)
-    : on_finished_(std::move(on_finished)), receiver_(std::make_unique<QObject>()) {
+    : on_finished_(std::move(on_finished)) {
   const DecodedSound sound = ReadShotFile(path);
   std::unique_ptr<SoundOutput> output =
       ConnectSoundOutput({sound.rate, sound.channels}, ApplicationNames());
@@ -59,10 +63,10 @@ WaveDevice::Impl::Impl(const std::string& path, std::function<void()> on_finishe
   rate_ = format.rate;
   std::function<void()> on_end;
   if (on_finished_) {
-    on_end = [this] {
-      QMetaObject::invokeMethod(
-          receiver_.get(), [this] { DeliverFinished(); }, Qt::QueuedConnection);
-    };
+    ended_watch_ = std::make_unique<QSocketNotifier>(ended_.Fd(), QSocketNotifier::Read);
+    QObject::connect(ended_watch_.get(), &QSocketNotifier::activated,
+                     [this] { DeliverFinished(); });
+    on_end = [this] { ended_.Signal(); };
   }
   feed_ = std::make_unique<ShotFeed>(
       ConvertSound(sound, format, path),
@@ -72,9 +76,11 @@ WaveDevice::Impl::Impl(const std::string& path, std::function<void()> on_finishe
 }
 
 void WaveDevice::Impl::DeliverFinished() const {
-  // A copy, so the handler may destroy this device while it runs.
+  const std::uint64_t ends = ended_.Take();
+  // A copy, so the handler may destroy this device while it runs; then the rest are dropped.
   const std::function<void()> handler = on_finished_;
-  handler();
+  const QPointer<QSocketNotifier> alive(ended_watch_.get());
+  for (std::uint64_t i = 0; i < ends && alive; ++i) handler();
 }
 
 unsigned WaveDevice::Impl::FramesToMs(std::size_t frames) const {
@@ -100,8 +106,9 @@ void WaveDevice::Seek(unsigned ms) {
 int WaveDevice::Play() {
   const std::size_t silent_frames = impl_->feed_->SilentFrames();
   impl_->feed_->Play();
-  impl_->error_text_ = impl_->output_->Start(silent_frames);
-  return impl_->error_text_.empty() ? 0 : kDeviceNotPlaying;
+  const SoundResult started = impl_->output_->Start(silent_frames);
+  impl_->error_text_ = started.FailureText();
+  return started.Succeeded() ? 0 : kDeviceNotPlaying;
 }
 
 bool WaveDevice::Playing() const { return impl_->feed_->Playing(); }

@@ -9,8 +9,9 @@
 
 // Plays one WAV sound on a stream of its own to the sound server or audio device, with low
 // latency, so a hit sounds at once. Construct, use and destroy it on one thread that runs a Qt
-// event loop (the UI thread); the sound itself is fed from the stream's thread. Errors come as
-// EMCIDeviceError (platform/ground/exceptions.h).
+// event loop (the UI thread); the sound itself is fed from the stream's thread, which waits on
+// nothing the UI thread holds and tells it of each end through a wake-up its event loop
+// watches. Errors come as EMCIDeviceError (platform/ground/exceptions.h).
 class WaveDevice {
  public:
   // Result of a Play that could not start the sound; ErrorText() says why.

@@ -1,14 +1,14 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/media/pulse_output.h"
+#include "platform/media/outputs/pulse_output_p.h"
 
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/media/sound_source.h"
+#include "platform/media/outputs/sound_source_p.h"
 
 namespace {
 
@@ -25,18 +25,6 @@ constexpr std::uint32_t kFrameBytes = 2 * kChannels;
 constexpr std::uint32_t kQueuedFrames = 4 * kPeriodFrames;
 constexpr pa_usec_t kAnswerTimeoutUs = 1'000'000;
 
-// Holds the threaded main loop's lock for a scope.
-class LoopLock {
- public:
-  explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-  LoopLock(const LoopLock&) = delete;
-  LoopLock& operator=(const LoopLock&) = delete;
-  ~LoopLock() { pa_threaded_mainloop_unlock(loop_); }
-
- private:
-  pa_threaded_mainloop* loop_;
-};
-
 // The names, and the role that tells the server's policy what the stream is for.
 pa_proplist* PropertiesOf(const StreamNames& names) {
   pa_proplist* properties = pa_proplist_new();
@@ -49,70 +37,65 @@ pa_proplist* PropertiesOf(const StreamNames& names) {
 
 }  // namespace
 
+void PulseOutput::LoopMutex::Lock() { pa_threaded_mainloop_lock(loop); }
+
+void PulseOutput::LoopMutex::Unlock() { pa_threaded_mainloop_unlock(loop); }
+
 PulseOutput::PulseOutput(const StreamNames& names) : names_(names) {}
 
-std::unique_ptr<PulseOutput> PulseOutput::Connect(const StreamNames& names,
-                                                  ServerFailure* failure) {
+OpenedOutput PulseOutput::Connect(const StreamNames& names) {
   std::unique_ptr<PulseOutput> output(new PulseOutput(names));
-  output->loop_ = pa_threaded_mainloop_new();
-  if (output->loop_ == nullptr || pa_threaded_mainloop_start(output->loop_) < 0) {
-    *failure = {false, "PulseAudio could not start its thread"};
-    return nullptr;
+  output->loop_.loop = pa_threaded_mainloop_new();
+  if (output->loop_.loop == nullptr || pa_threaded_mainloop_start(output->loop_.loop) < 0) {
+    return OutputFailure{false, "PulseAudio could not start its thread"};
   }
-  const LoopLock lock(output->loop_);
-  if (!output->ConnectLocked(true, failure)) return nullptr;
+  const Locked lock(output->loop_);
+  if (std::optional<OutputFailure> failure = output->ConnectLocked(true)) return *failure;
   output->WaitForStreamLocked();
   const pa_context_state_t context = pa_context_get_state(output->context_);
   if (context == PA_CONTEXT_FAILED || context == PA_CONTEXT_TERMINATED) {
     const int error = pa_context_errno(output->context_);
-    *failure = {error == PA_ERR_CONNECTIONREFUSED,
-                error == PA_ERR_CONNECTIONREFUSED
-                    ? "PulseAudio is not running"
-                    : std::string("PulseAudio failed: ") + pa_strerror(error)};
-    return nullptr;
+    return OutputFailure{error == PA_ERR_CONNECTIONREFUSED,
+                         error == PA_ERR_CONNECTIONREFUSED
+                             ? "PulseAudio is not running"
+                             : std::string("PulseAudio failed: ") + pa_strerror(error)};
   }
   if (output->stream_ == nullptr || pa_stream_get_state(output->stream_) != PA_STREAM_READY) {
-    *failure = {false, output->timed_out_
-                           ? "The PulseAudio sound server did not answer within a second"
-                           : std::string("PulseAudio refused the stream: ") +
-                                 pa_strerror(pa_context_errno(output->context_))};
-    return nullptr;
+    return OutputFailure{false, output->timed_out_
+                                    ? "The PulseAudio sound server did not answer within a second"
+                                    : std::string("PulseAudio refused the stream: ") +
+                                          pa_strerror(pa_context_errno(output->context_))};
   }
   return output;
 }
 
 PulseOutput::~PulseOutput() {
-  if (loop_ == nullptr) return;
+  if (loop_.loop == nullptr) return;
   {
-    const LoopLock lock(loop_);
+    const Locked lock(loop_);
     DisconnectLocked();
   }
-  pa_threaded_mainloop_stop(loop_);
-  pa_threaded_mainloop_free(loop_);
+  pa_threaded_mainloop_stop(loop_.loop);
+  pa_threaded_mainloop_free(loop_.loop);
 }
 
-bool PulseOutput::ConnectLocked(bool corked, ServerFailure* failure) {
+std::optional<OutputFailure> PulseOutput::ConnectLocked(bool corked) {
   broken_ = false;
   corked_ = corked;
   timed_out_ = false;
   pa_proplist* properties = PropertiesOf(names_);
-  context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_),
+  context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_.loop),
                                           names_.application.c_str(), properties);
   pa_proplist_free(properties);
-  if (context_ == nullptr) {
-    *failure = {false, "PulseAudio could not start"};
-    return false;
-  }
+  if (context_ == nullptr) return OutputFailure{false, "PulseAudio could not start"};
   pa_context_set_state_callback(context_, &PulseOutput::OnContextState, this);
   if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
     const int error = pa_context_errno(context_);
-    *failure = {error == PA_ERR_CONNECTIONREFUSED || error == PA_ERR_INVALIDSERVER,
-                error == PA_ERR_CONNECTIONREFUSED || error == PA_ERR_INVALIDSERVER
-                    ? "PulseAudio is not running"
-                    : std::string("PulseAudio failed: ") + pa_strerror(error)};
-    return false;
+    const bool absent = error == PA_ERR_CONNECTIONREFUSED || error == PA_ERR_INVALIDSERVER;
+    return OutputFailure{absent, absent ? "PulseAudio is not running"
+                                        : std::string("PulseAudio failed: ") + pa_strerror(error)};
   }
-  return true;
+  return std::nullopt;
 }
 
 void PulseOutput::CreateStreamLocked() {
@@ -161,11 +144,12 @@ void PulseOutput::WaitForStreamLocked() {
       context_, pa_rtclock_now() + kAnswerTimeoutUs,
       [](pa_mainloop_api*, pa_time_event*, const timeval*, void* data) {
         auto* self = static_cast<PulseOutput*>(data);
+        self->loop_.AssertHeld();
         self->timed_out_ = true;
-        pa_threaded_mainloop_signal(self->loop_, 0);
+        pa_threaded_mainloop_signal(self->loop_.loop, 0);
       },
       this);
-  const auto settled = [this] {
+  const auto settled = [this]() REQUIRES(loop_) {
     const pa_context_state_t context = pa_context_get_state(context_);
     if (context == PA_CONTEXT_FAILED || context == PA_CONTEXT_TERMINATED) return true;
     if (stream_ == nullptr) return false;
@@ -173,16 +157,16 @@ void PulseOutput::WaitForStreamLocked() {
     return stream == PA_STREAM_READY || stream == PA_STREAM_FAILED ||
            stream == PA_STREAM_TERMINATED;
   };
-  while (!settled() && !timed_out_ && !broken_) pa_threaded_mainloop_wait(loop_);
-  if (timer != nullptr) pa_threaded_mainloop_get_api(loop_)->time_free(timer);
+  while (!settled() && !timed_out_ && !broken_) pa_threaded_mainloop_wait(loop_.loop);
+  if (timer != nullptr) pa_threaded_mainloop_get_api(loop_.loop)->time_free(timer);
 }
 
-SoundFormat PulseOutput::Format() const { return {static_cast<int>(rate_), kChannels}; }
+SoundFormat PulseOutput::Format() const { return {static_cast<int>(rate_.load()), kChannels}; }
 
 int PulseOutput::PeriodFrames() const { return kPeriodFrames; }
 
 void PulseOutput::SetNames(const StreamNames& names) {
-  const LoopLock lock(loop_);
+  const Locked lock(loop_);
   names_ = names;
   pa_proplist* properties = PropertiesOf(names_);
   if (context_ != nullptr && pa_context_get_state(context_) == PA_CONTEXT_READY) {
@@ -198,23 +182,19 @@ void PulseOutput::SetNames(const StreamNames& names) {
   pa_proplist_free(properties);
 }
 
-void PulseOutput::SetSource(SoundSource* source) {
-  const LoopLock lock(loop_);
-  source_ = source;
-}
+void PulseOutput::SetSource(SoundSource* source) { source_ = source; }
 
-std::string PulseOutput::Start(std::size_t silent_frames) {
-  const LoopLock lock(loop_);
+SoundResult PulseOutput::Start(std::size_t silent_frames) {
+  const Locked lock(loop_);
   if (broken_ || context_ == nullptr) {
     DisconnectLocked();
-    ServerFailure failure;
-    if (!ConnectLocked(false, &failure)) {
+    if (std::optional<OutputFailure> failure = ConnectLocked(false)) {
       DisconnectLocked();
-      return failure.text;
+      return SoundResult::Failure(failure->text);
     }
-    return "";
+    return SoundResult::Success();
   }
-  if (stream_ == nullptr) return "";
+  if (stream_ == nullptr) return SoundResult::Success();
   if (silent_frames >= kQueuedFrames) {
     // The silence queued ahead (up to the whole target buffer) is dropped, so the sound comes
     // next; the server then asks for a buffer's worth at once.
@@ -226,11 +206,12 @@ std::string PulseOutput::Start(std::size_t silent_frames) {
     if (uncorked != nullptr) pa_operation_unref(uncorked);
     corked_ = false;
   }
-  return "";
+  return SoundResult::Success();
 }
 
 void PulseOutput::OnContextState(pa_context* context, void* data) {
   auto* self = static_cast<PulseOutput*>(data);
+  self->loop_.AssertHeld();
   switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
       if (self->stream_ != nullptr) break;
@@ -254,11 +235,12 @@ void PulseOutput::OnContextState(pa_context* context, void* data) {
     default:
       break;
   }
-  pa_threaded_mainloop_signal(self->loop_, 0);
+  pa_threaded_mainloop_signal(self->loop_.loop, 0);
 }
 
 void PulseOutput::OnServerInfo(pa_context* context, const pa_server_info* info, void* data) {
   auto* self = static_cast<PulseOutput*>(data);
+  self->loop_.AssertHeld();
   pa_operation* asked = info != nullptr && info->default_sink_name != nullptr
                             ? pa_context_get_sink_info_by_name(context, info->default_sink_name,
                                                                &PulseOutput::OnSinkInfo, self)
@@ -273,6 +255,7 @@ void PulseOutput::OnServerInfo(pa_context* context, const pa_server_info* info, 
 
 void PulseOutput::OnSinkInfo(pa_context*, const pa_sink_info* info, int last, void* data) {
   auto* self = static_cast<PulseOutput*>(data);
+  self->loop_.AssertHeld();
   if (info != nullptr) {
     const std::uint32_t rate = info->sample_spec.rate;
     self->rate_ = rate >= kLowestRate && rate <= kHighestRate ? rate : kDefaultRate;
@@ -280,18 +263,21 @@ void PulseOutput::OnSinkInfo(pa_context*, const pa_sink_info* info, int last, vo
   if (last == 0) return;
   if (self->rate_ == 0) self->rate_ = kDefaultRate;
   if (self->stream_ == nullptr) self->CreateStreamLocked();
-  pa_threaded_mainloop_signal(self->loop_, 0);
+  pa_threaded_mainloop_signal(self->loop_.loop, 0);
 }
 
 void PulseOutput::OnStreamState(pa_stream* stream, void* data) {
   auto* self = static_cast<PulseOutput*>(data);
+  self->loop_.AssertHeld();
   const pa_stream_state_t state = pa_stream_get_state(stream);
   if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) self->broken_ = true;
-  pa_threaded_mainloop_signal(self->loop_, 0);
+  pa_threaded_mainloop_signal(self->loop_.loop, 0);
 }
 
 void PulseOutput::OnWrite(pa_stream* stream, std::size_t bytes, void* data) {
   auto* self = static_cast<PulseOutput*>(data);
+  self->loop_.AssertHeld();
+  SoundSource* const source = self->source_;
   bool busy = true;
   while (bytes >= kFrameBytes) {
     void* buffer = nullptr;
@@ -303,8 +289,8 @@ void PulseOutput::OnWrite(pa_stream* stream, std::size_t bytes, void* data) {
       return;
     }
     auto* out = static_cast<std::int16_t*>(buffer);
-    if (self->source_ != nullptr) {
-      busy = self->source_->Fill(out, frames);
+    if (source != nullptr) {
+      busy = source->Fill(out, frames);
     } else {
       std::fill_n(out, frames * kChannels, std::int16_t{0});
       busy = false;
@@ -313,7 +299,7 @@ void PulseOutput::OnWrite(pa_stream* stream, std::size_t bytes, void* data) {
     bytes -= frames * kFrameBytes;
   }
   // Runs on the loop's thread, so with the loop locked; Start may have come meanwhile.
-  if (!busy && !self->corked_ && (self->source_ == nullptr || self->source_->Idle())) {
+  if (!busy && !self->corked_ && (source == nullptr || source->Idle())) {
     pa_operation* corked = pa_stream_cork(stream, 1, nullptr, nullptr);
     if (corked != nullptr) pa_operation_unref(corked);
     self->corked_ = true;

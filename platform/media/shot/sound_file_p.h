@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/media/sound_format.h"
+#include "platform/media/outputs/sound_format_p.h"
 
 // A WAV file's sound as the reader decoded it, still in the file's own sample format.
 struct DecodedSound {
@@ -23,7 +23,8 @@ inline constexpr long long kLargestShotFileBytes = 16ll << 20;
 
 // Reads and decodes the WAV file at `path`, without ever blocking on it: only a regular file
 // of at most kLargestShotFileBytes is read, and only a sound of at most kLongestShotSeconds is
-// kept. Throws EMCIDeviceError naming the file and saying why it cannot be a shot.
+// kept. Throws EMCIDeviceError naming the file and saying why it cannot be a shot. Both
+// functions here run on the thread that opens the sound, the UI thread.
 DecodedSound ReadShotFile(const std::string& path);
 
 // `sound` converted to `format`. Throws EMCIDeviceError naming `path` when the converter

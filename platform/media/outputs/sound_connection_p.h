@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/media/sound_format.h"
-#include "platform/media/sound_output.h"
+#include "platform/media/outputs/sound_format_p.h"
+#include "platform/media/outputs/sound_output_p.h"
 
 // Where sound goes: to the driver SDL_AUDIODRIVER names when it is set; otherwise to the
 // PipeWire server, else a PulseAudio server, else the default ALSA device.

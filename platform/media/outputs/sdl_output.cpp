@@ -1,15 +1,16 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/media/sdl_output.h"
+#include "platform/media/outputs/sdl_output_p.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/ground/exceptions.h"
-#include "platform/media/sdl_error.h"
-#include "platform/media/sound_source.h"
+#include "platform/media/outputs/sdl_error_p.h"
+#include "platform/media/outputs/sound_source_p.h"
 
 namespace {
 
@@ -27,8 +28,10 @@ constexpr char kDeviceStoppedText[] = "The audio device has stopped";
 
 }  // namespace
 
-SdlOutput::SdlOutput(const SoundFormat& wanted, const char* driver, const StreamNames& names) {
-  SetNames(names);
+OpenedOutput SdlOutput::Open(const SoundFormat& wanted, const char* driver,
+                             const StreamNames& names) {
+  std::unique_ptr<SdlOutput> output(new SdlOutput);
+  output->SetNames(names);
   // SDL would turn SIGINT and SIGTERM into events nobody reads, leaving the program unkillable.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   const char* named = std::getenv("SDL_AUDIODRIVER");
@@ -36,7 +39,8 @@ SdlOutput::SdlOutput(const SoundFormat& wanted, const char* driver, const Stream
     SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
   }
   SDL_ClearError();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw EMCIDeviceError(SdlErrorText());
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return OutputFailure{false, SdlErrorText()};
+  output->subsystem_ = true;
 
   SDL_AudioSpec asked{};
   asked.freq = std::clamp(wanted.rate, kLowestRate, kHighestRate);
@@ -44,22 +48,20 @@ SdlOutput::SdlOutput(const SoundFormat& wanted, const char* driver, const Stream
   asked.channels = static_cast<Uint8>(std::clamp(wanted.channels, 1, 2));
   asked.samples = kRequestedFrames;
   asked.callback = &SdlOutput::Fill;
-  asked.userdata = this;
+  asked.userdata = output.get();
   SDL_ClearError();
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &asked, &spec_,
-                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
-                                    SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-  if (device_ == 0) {
-    const std::string text = SdlErrorText();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    throw EMCIDeviceError(text);
-  }
+  output->device_ =
+      SDL_OpenAudioDevice(nullptr, 0, &asked, &output->spec_,
+                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
+                              SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  if (output->device_ == 0) return OutputFailure{false, SdlErrorText()};
+  return output;
 }
 
 SdlOutput::~SdlOutput() {
   // Waits for SDL's audio thread, which is at most one short period away.
-  SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 SoundFormat SdlOutput::Format() const { return {spec_.freq, spec_.channels}; }
@@ -72,23 +74,25 @@ void SdlOutput::SetNames(const StreamNames& names) {
 }
 
 void SdlOutput::SetSource(SoundSource* source) {
-  SDL_LockAudioDevice(device_);
+  // The device is still paused, so its thread calls no Fill yet; unpausing publishes the source.
   source_ = source;
-  SDL_UnlockAudioDevice(device_);
   SDL_PauseAudioDevice(device_, 0);
 }
 
-std::string SdlOutput::Start(std::size_t) {
-  return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING ? "" : kDeviceStoppedText;
+SoundResult SdlOutput::Start(std::size_t) {
+  return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING
+             ? SoundResult::Success()
+             : SoundResult::Failure(kDeviceStoppedText);
 }
 
 void SDLCALL SdlOutput::Fill(void* userdata, Uint8* stream, int len) {
   auto* self = static_cast<SdlOutput*>(userdata);
   const std::size_t frames = static_cast<std::size_t>(len) / (2u * self->spec_.channels);
   auto* out = reinterpret_cast<std::int16_t*>(stream);
-  if (self->source_ == nullptr) {
+  SoundSource* const source = self->source_;
+  if (source == nullptr) {
     std::fill_n(stream, len, self->spec_.silence);
     return;
   }
-  self->source_->Fill(out, frames);
+  source->Fill(out, frames);
 }

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/media/pipewire_output.h"
+#include "platform/media/outputs/pipewire_output_p.h"
 
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
@@ -10,8 +10,9 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
-#include "platform/media/sound_source.h"
+#include "platform/media/outputs/sound_source_p.h"
 
 namespace {
 
@@ -27,19 +28,11 @@ void InitPipeWire() {
   std::call_once(once, [] { pw_init(nullptr, nullptr); });
 }
 
-// Holds the thread loop's lock for a scope.
-class LoopLock {
- public:
-  explicit LoopLock(pw_thread_loop* loop) : loop_(loop) { pw_thread_loop_lock(loop_); }
-  LoopLock(const LoopLock&) = delete;
-  LoopLock& operator=(const LoopLock&) = delete;
-  ~LoopLock() { pw_thread_loop_unlock(loop_); }
-
- private:
-  pw_thread_loop* loop_;
-};
-
 }  // namespace
+
+void PipeWireOutput::LoopMutex::Lock() { pw_thread_loop_lock(loop); }
+
+void PipeWireOutput::LoopMutex::Unlock() { pw_thread_loop_unlock(loop); }
 
 struct PipeWireOutput::Listeners {
   spa_hook core{};
@@ -53,16 +46,17 @@ PipeWireOutput::PipeWireOutput(const StreamNames& names)
   listeners_->core_events.version = PW_VERSION_CORE_EVENTS;
   listeners_->core_events.done = [](void* data, std::uint32_t id, int seq) {
     auto* self = static_cast<PipeWireOutput*>(data);
+    self->loop_.AssertHeld();
     if (id == PW_ID_CORE && seq == self->sync_seq_) {
       self->answered_ = true;
-      pw_thread_loop_signal(self->loop_, false);
+      pw_thread_loop_signal(self->loop_.loop, false);
     }
   };
   listeners_->core_events.error = [](void* data, std::uint32_t id, int, int res, const char*) {
     auto* self = static_cast<PipeWireOutput*>(data);
     // A broken connection; errors of single objects show in their own state.
     if (id == PW_ID_CORE && res == -EPIPE) self->broken_ = true;
-    pw_thread_loop_signal(self->loop_, false);
+    pw_thread_loop_signal(self->loop_.loop, false);
   };
   listeners_->stream_events.version = PW_VERSION_STREAM_EVENTS;
   listeners_->stream_events.state_changed = [](void* data, pw_stream_state, pw_stream_state state,
@@ -71,65 +65,60 @@ PipeWireOutput::PipeWireOutput(const StreamNames& names)
     if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED) {
       self->broken_ = true;
     }
-    pw_thread_loop_signal(self->loop_, false);
+    pw_thread_loop_signal(self->loop_.loop, false);
   };
   listeners_->stream_events.process = &PipeWireOutput::OnProcess;
 }
 
-std::unique_ptr<PipeWireOutput> PipeWireOutput::Connect(const StreamNames& names,
-                                                        ServerFailure* failure) {
+OpenedOutput PipeWireOutput::Connect(const StreamNames& names) {
   InitPipeWire();
   std::unique_ptr<PipeWireOutput> output(new PipeWireOutput(names));
-  output->loop_ = pw_thread_loop_new("sound", nullptr);
-  if (output->loop_ == nullptr) {
-    *failure = {false, std::string("PipeWire could not start its thread: ") + std::strerror(errno)};
-    return nullptr;
+  output->loop_.loop = pw_thread_loop_new("sound", nullptr);
+  if (output->loop_.loop == nullptr) {
+    return OutputFailure{
+        false, std::string("PipeWire could not start its thread: ") + std::strerror(errno)};
   }
   // The real-time settings give the stream's thread the priority the desktop allows it.
   output->context_ =
-      pw_context_new(pw_thread_loop_get_loop(output->loop_),
+      pw_context_new(pw_thread_loop_get_loop(output->loop_.loop),
                      pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
   if (output->context_ == nullptr) {
-    *failure = {false, std::string("PipeWire could not start: ") + std::strerror(errno)};
-    return nullptr;
+    return OutputFailure{false, std::string("PipeWire could not start: ") + std::strerror(errno)};
   }
-  if (pw_thread_loop_start(output->loop_) != 0) {
-    *failure = {false, "PipeWire could not start its thread"};
-    return nullptr;
+  if (pw_thread_loop_start(output->loop_.loop) != 0) {
+    return OutputFailure{false, "PipeWire could not start its thread"};
   }
-  const LoopLock lock(output->loop_);
-  if (!output->ConnectLocked(false, failure)) return nullptr;
+  const Locked lock(output->loop_);
+  if (std::optional<OutputFailure> failure = output->ConnectLocked(false)) return *failure;
   if (!output->WaitForAnswerLocked()) {
-    *failure = {false, "The PipeWire sound server did not answer within a second"};
-    return nullptr;
+    return OutputFailure{false, "The PipeWire sound server did not answer within a second"};
   }
   const char* error = nullptr;
   if (output->broken_ || pw_stream_get_state(output->stream_, &error) == PW_STREAM_STATE_ERROR) {
-    *failure = {false, std::string("The PipeWire sound server refused the stream") +
-                           (error != nullptr ? std::string(": ") + error : std::string())};
-    return nullptr;
+    return OutputFailure{false, std::string("The PipeWire sound server refused the stream") +
+                                    (error != nullptr ? std::string(": ") + error : std::string())};
   }
   return output;
 }
 
 PipeWireOutput::~PipeWireOutput() {
-  if (loop_ == nullptr) return;
+  if (loop_.loop == nullptr) return;
   {
-    const LoopLock lock(loop_);
+    const Locked lock(loop_);
     DisconnectLocked();
   }
-  pw_thread_loop_stop(loop_);
+  pw_thread_loop_stop(loop_.loop);
   if (context_ != nullptr) pw_context_destroy(context_);
-  pw_thread_loop_destroy(loop_);
+  pw_thread_loop_destroy(loop_.loop);
 }
 
-bool PipeWireOutput::ConnectLocked(bool active, ServerFailure* failure) {
+std::optional<OutputFailure> PipeWireOutput::ConnectLocked(bool active) {
   broken_ = false;
   answered_ = false;
   core_ = pw_context_connect(context_, nullptr, 0);
   if (core_ == nullptr) {
-    *failure = {true, std::string("PipeWire is not running (") + std::strerror(errno) + ")"};
-    return false;
+    return OutputFailure{true,
+                         std::string("PipeWire is not running (") + std::strerror(errno) + ")"};
   }
   pw_core_add_listener(core_, &listeners_->core, &listeners_->core_events, this);
   pw_properties* properties = pw_properties_new(
@@ -138,8 +127,8 @@ bool PipeWireOutput::ConnectLocked(bool active, ServerFailure* failure) {
       PW_KEY_APP_ICON_NAME, names_.icon.c_str(), nullptr);
   pw_stream* stream = pw_stream_new(core_, names_.application.c_str(), properties);
   if (stream == nullptr) {
-    *failure = {false, std::string("PipeWire could not create a stream: ") + std::strerror(errno)};
-    return false;
+    return OutputFailure{
+        false, std::string("PipeWire could not create a stream: ") + std::strerror(errno)};
   }
   pw_stream_add_listener(stream, &listeners_->stream, &listeners_->stream_events, this);
   stream_ = stream;
@@ -158,12 +147,11 @@ bool PipeWireOutput::ConnectLocked(bool active, ServerFailure* failure) {
       PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS |
       (active ? 0 : PW_STREAM_FLAG_INACTIVE));
   if (pw_stream_connect(stream, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) != 0) {
-    *failure = {false, "PipeWire could not connect the stream"};
-    return false;
+    return OutputFailure{false, "PipeWire could not connect the stream"};
   }
   active_ = active;
   sync_seq_ = pw_core_sync(core_, PW_ID_CORE, 0);
-  return true;
+  return std::nullopt;
 }
 
 void PipeWireOutput::DisconnectLocked() {
@@ -181,9 +169,9 @@ void PipeWireOutput::DisconnectLocked() {
 
 bool PipeWireOutput::WaitForAnswerLocked() {
   timespec deadline{};
-  pw_thread_loop_get_time(loop_, &deadline, kAnswerTimeoutNs);
+  pw_thread_loop_get_time(loop_.loop, &deadline, kAnswerTimeoutNs);
   while (!answered_ && !broken_) {
-    if (pw_thread_loop_timed_wait_full(loop_, &deadline) != 0) return answered_;
+    if (pw_thread_loop_timed_wait_full(loop_.loop, &deadline) != 0) return answered_;
   }
   return answered_;
 }
@@ -193,7 +181,7 @@ SoundFormat PipeWireOutput::Format() const { return {kRate, kChannels}; }
 int PipeWireOutput::PeriodFrames() const { return kPeriodFrames; }
 
 void PipeWireOutput::SetNames(const StreamNames& names) {
-  const LoopLock lock(loop_);
+  const Locked lock(loop_);
   names_ = names;
   const spa_dict_item items[] = {
       SPA_DICT_ITEM_INIT(PW_KEY_APP_NAME, names_.application.c_str()),
@@ -205,28 +193,24 @@ void PipeWireOutput::SetNames(const StreamNames& names) {
   if (stream_ != nullptr) pw_stream_update_properties(stream_, &dict);
 }
 
-void PipeWireOutput::SetSource(SoundSource* source) {
-  const LoopLock lock(loop_);
-  source_ = source;
-}
+void PipeWireOutput::SetSource(SoundSource* source) { source_ = source; }
 
-std::string PipeWireOutput::Start(std::size_t) {
+SoundResult PipeWireOutput::Start(std::size_t) {
   // A queued period of silence is at most one quantum ahead of the sound: nothing to drop.
-  const LoopLock lock(loop_);
+  const Locked lock(loop_);
   if (broken_ || stream_ == nullptr) {
     DisconnectLocked();
-    ServerFailure failure;
-    if (!ConnectLocked(true, &failure)) {
+    if (std::optional<OutputFailure> failure = ConnectLocked(true)) {
       DisconnectLocked();
-      return failure.text;
+      return SoundResult::Failure(failure->text);
     }
-    return "";
+    return SoundResult::Success();
   }
   if (!active_) {
     pw_stream_set_active(stream_, true);
     active_ = true;
   }
-  return "";
+  return SoundResult::Success();
 }
 
 void PipeWireOutput::OnProcess(void* data) {
@@ -251,7 +235,7 @@ void PipeWireOutput::OnProcess(void* data) {
   block.chunk->size = frames * kFrameBytes;
   pw_stream_queue_buffer(stream, buffer);
   if (!busy) {
-    pw_loop_invoke(pw_thread_loop_get_loop(self->loop_), &PipeWireOutput::DeactivateIfIdle, 0,
+    pw_loop_invoke(pw_thread_loop_get_loop(self->loop_.loop), &PipeWireOutput::DeactivateIfIdle, 0,
                    nullptr, 0, false, self);
   }
 }
@@ -260,6 +244,7 @@ int PipeWireOutput::DeactivateIfIdle(spa_loop*, bool, std::uint32_t, const void*
                                      void* user_data) {
   auto* self = static_cast<PipeWireOutput*>(user_data);
   // Runs on the loop's thread, so with the loop locked; Start may have come meanwhile.
+  self->loop_.AssertHeld();
   SoundSource* source = self->source_;
   if (self->active_ && self->stream_ != nullptr && (source == nullptr || source->Idle())) {
     pw_stream_set_active(self->stream_, false);

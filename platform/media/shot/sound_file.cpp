@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/media/sound_file.h"
+#include "platform/media/shot/sound_file_p.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "platform/ground/exceptions.h"
-#include "platform/media/sdl_error.h"
+#include "platform/media/outputs/sdl_error_p.h"
 
 namespace {
 

@@ -219,7 +219,6 @@ TEST(BuiltInDescription, ButtonPlayerSliderAndTimerSettings) {
   EXPECT_EQ(form.MediaPlayer1->TabOrder(), 1);
   EXPECT_FALSE(form.MediaPlayer1->AutoOpen());
   EXPECT_TRUE(form.MediaPlayer1->AutoRewind());
-  EXPECT_FALSE(form.MediaPlayer1->Shareable());
 
   const TTrackBar* slider = form.TrackBar1;
   EXPECT_EQ(slider->Min(), 500);

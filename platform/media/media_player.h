@@ -10,10 +10,9 @@
 
 class WaveDevice;
 
-// How the media system picks the device for a file: by the file's type, or waveform audio.
-enum class TMPDeviceTypes { dtAutoSelect, dtWaveAudio };
-// How the last play ended, as its completion notice said.
-enum class TMPNotifyValues { nvSuccessful, nvSuperseded, nvAborted, nvFailure };
+// How the last play ended, as its completion notice said: a sound that plays to its end is the
+// only notice the player's device gives.
+enum class TMPNotifyValues { nvSuccessful };
 
 // A media player without buttons, used for one sound file. Open loads FileName onto an audio
 // device of its own; Play starts the sound from the current position and returns at once
@@ -32,10 +31,6 @@ class TMediaPlayer : public TWinControl {
   void SetAutoOpen(bool auto_open) { auto_open_ = auto_open; }
   bool AutoRewind() const { return auto_rewind_; }
   void SetAutoRewind(bool auto_rewind) { auto_rewind_ = auto_rewind; }
-  bool Shareable() const { return shareable_; }
-  void SetShareable(bool shareable) { shareable_ = shareable; }
-  TMPDeviceTypes DeviceType() const { return device_type_; }
-  void SetDeviceType(TMPDeviceTypes device_type) { device_type_ = device_type; }
 
   // Opens FileName, closing first if open. Throws EMCIDeviceError with the audio system's
   // text; the player then stays closed.
@@ -66,8 +61,6 @@ class TMediaPlayer : public TWinControl {
   std::string file_name_;
   bool auto_open_ = false;
   bool auto_rewind_ = true;
-  bool shareable_ = false;
-  TMPDeviceTypes device_type_ = TMPDeviceTypes::dtAutoSelect;
   std::unique_ptr<WaveDevice> device_;
   int error_ = 0;
   std::string error_message_;

@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -68,6 +69,8 @@ constexpr int kTargetWidth = 41, kTargetHeight = 57;
 constexpr int kTargets[5][2] = {{168, 104}, {280, 24}, {304, 176}, {40, 72}, {8, 184}};
 // The floor's window, at the screen's top-left corner.
 constexpr int kFloorWidth = 200, kFloorHeight = 120;
+// The minimal Qt widget's window (floor_click_widget.cpp).
+constexpr int kClickFloorWidth = 160, kClickFloorHeight = 100;
 
 void SleepMs(double ms) {
   std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
@@ -111,17 +114,42 @@ class GameShooter : public Shooter {
   }
   const char* Label() const override { return "game"; }
   bool Aim(int* x, int* y) override {
-    for (const auto& target : kTargets) {
-      if (screen_.DiffersFromPicture(window_, picture_, target[0], target[1], kTargetWidth,
-                                     kTargetHeight)) {
-        *x = x_ + target[0] + kTargetWidth / 2;
-        *y = y_ + target[1] + kTargetHeight / 2;
-        return true;
-      }
-    }
-    return false;
+    const int target = UpTarget();
+    if (target < 0) return false;
+    Centre(target, x, y);
+    return true;
   }
-  void ClickStart() { screen_.Click(x_ + kStartX, y_ + kStartY); }
+  // The first target that is up, or -1.
+  int UpTarget() {
+    for (int i = 0; i < 5; ++i) {
+      if (screen_.DiffersFromPicture(window_, picture_, kTargets[i][0], kTargets[i][1],
+                                     kTargetWidth, kTargetHeight))
+        return i;
+    }
+    return -1;
+  }
+  // Whether the target is down: its box shows the background.
+  bool Down(int target) {
+    return !screen_.DiffersFromPicture(window_, picture_, kTargets[target][0], kTargets[target][1],
+                                       kTargetWidth, kTargetHeight);
+  }
+  // The target's centre on the screen.
+  void Centre(int target, int* x, int* y) const {
+    *x = x_ + kTargets[target][0] + kTargetWidth / 2;
+    *y = y_ + kTargets[target][1] + kTargetHeight / 2;
+  }
+  // The middle row of each target's box, to tell a tick's change.
+  std::vector<unsigned long> TargetRows() {
+    std::vector<unsigned long> rows;
+    for (const auto& target : kTargets) {
+      const auto row =
+          screen_.Strip(window_, target[0], target[1] + kTargetHeight / 2, kTargetWidth, 1);
+      rows.insert(rows.end(), row.begin(), row.end());
+    }
+    return rows;
+  }
+  // Clicks Start; the monotonic time of the press.
+  std::int64_t ClickStart() { return screen_.Click(x_ + kStartX, y_ + kStartY); }
 
  private:
   bench::ScreenWatch& screen_;
@@ -430,6 +458,131 @@ void Waits(bench::ScreenWatch& screen, const bench::Picture& picture,
   WriteFigure(bench::kSoundIdleOrder, "pw_waiting_wait_s", wait_s, "s", 1);
 }
 
+// Polls `changed` until it holds; the milliseconds since `since`, or -1 after `give_up_ns`.
+double MsUntil(const std::function<bool()>& changed, std::int64_t since, std::int64_t give_up_ns) {
+  while (!changed()) {
+    if (NowNs() > give_up_ns) return -1;
+  }
+  return (NowNs() - since) / 1e6;
+}
+
+// The minimal Qt widget's window, started for the photon rows.
+struct ClickFloor {
+  std::unique_ptr<harness::ChildProcess> child;
+  XWindow window = 0;
+  int x = 0, y = 0;  // its centre on the screen
+};
+
+ClickFloor StartClickFloor(bench::ScreenWatch& screen, const std::string& mode,
+                           const harness::ChildOptions& options) {
+  screen.Drain();
+  ClickFloor floor;
+  std::vector<std::string> argv = {MARROWTIDE_FLOOR_CLICK_WIDGET};
+  if (!mode.empty()) argv.push_back(mode);
+  floor.child = std::make_unique<harness::ChildProcess>(argv, options);
+  floor.window = screen.WaitForMap(kClickFloorWidth, kClickFloorHeight, NowNs() + 10 * kSecond);
+  if (floor.window == 0) throw std::runtime_error("the click floor showed no window");
+  screen.Origin(floor.window, &floor.x, &floor.y);
+  floor.x += kClickFloorWidth / 2;
+  floor.y += kClickFloorHeight / 2;
+  // Until its first paint, the widget's pixel is whatever the server left there.
+  SleepMs(300);
+  return floor;
+}
+
+// Click to photon: the game's target clicked and the widget clicked in turn, `pairs` each,
+// from the press to the clicked pixels changing on the screen.
+void ClickToPhoton(bench::ScreenWatch& screen, GameShooter& game, int pairs,
+                   const harness::ChildOptions& floor_options) {
+  ClickFloor floor = StartClickFloor(screen, "", floor_options);
+  std::vector<double> ours, base;
+  int missed = 0;
+  while (static_cast<int>(base.size()) < pairs) {
+    const int target = game.UpTarget();
+    if (target < 0) {
+      SleepMs(20);
+      continue;
+    }
+    int x = 0, y = 0;
+    game.Centre(target, &x, &y);
+    const std::int64_t clicked = screen.Click(x, y);
+    const double game_ms = MsUntil([&] { return game.Down(target); }, clicked, clicked + kSecond);
+    SleepMs(100);
+    const auto before =
+        screen.Strip(floor.window, kClickFloorWidth / 2, kClickFloorHeight / 2, 1, 1);
+    const std::int64_t floor_clicked = screen.Click(floor.x, floor.y);
+    const double floor_ms = MsUntil(
+        [&] {
+          return screen.Strip(floor.window, kClickFloorWidth / 2, kClickFloorHeight / 2, 1, 1) !=
+                 before;
+        },
+        floor_clicked, floor_clicked + kSecond);
+    SleepMs(100);
+    // A target a tick took down at once, or a click that came too late, counts nothing.
+    if (game_ms < 0 || floor_ms < 0) {
+      ++missed;
+      continue;
+    }
+    ours.push_back(game_ms);
+    base.push_back(floor_ms);
+  }
+  floor.child->Stop(kStopGrace);
+  std::vector<double> differences;
+  for (std::size_t i = 0; i < ours.size(); ++i) differences.push_back(ours[i] - base[i]);
+  const Summary o = Summarize(ours), f = Summarize(base), d = Summarize(differences);
+  WriteRow({bench::kClickToPhotonOrder,
+            "click -> photon, vs minimal Qt widget (" + std::to_string(d.count) + " pairs)",
+            MedianAndIqr(o, 2, "ms"), MedianAndIqr(f, 2, "ms"), MedianAndIqr(d, 2, "ms"),
+            "<= +0.5 ms", d.median <= 0.5 ? Verdict::kMet : Verdict::kMissed});
+  WriteFigure(bench::kClickToPhotonOrder, "click_to_photon_ms", o.median, "ms");
+  WriteFigure(bench::kClickToPhotonOrder, "click_to_photon_floor_ms", f.median, "ms");
+  WriteFigure(bench::kClickToPhotonOrder, "click_to_photon_difference_ms", d.median, "ms");
+  WriteFigure(bench::kClickToPhotonOrder, "click_to_photon_difference_p25_ms", d.p25, "ms");
+  WriteFigure(bench::kClickToPhotonOrder, "click_to_photon_difference_p75_ms", d.p75, "ms");
+  WriteFigure(bench::kClickToPhotonOrder, "click_to_photon_missed", missed, "clicks", 0);
+}
+
+// Tick to photon over `ticks` ticks: from when the tick is due (the press that started the
+// timer, plus whole periods) to its change on the screen. Ticks that change nothing visible
+// (a target shown that was up, one hidden that was down) count nothing.
+std::vector<double> TickDelays(std::int64_t started, int first_tick, int ticks,
+                               const std::function<std::vector<unsigned long>()>& look) {
+  std::vector<double> delays;
+  constexpr std::int64_t kPeriod = 500 * kMs;
+  for (int k = first_tick; k < first_tick + ticks; ++k) {
+    const std::int64_t due = started + k * kPeriod;
+    while (NowNs() < due - 20 * kMs) SleepMs(5);
+    const auto before = look();
+    const double ms = MsUntil([&] { return look() != before; }, due, due + 200 * kMs);
+    if (ms >= 0) delays.push_back(ms);
+  }
+  return delays;
+}
+
+void TickToPhoton(bench::ScreenWatch& screen, GameShooter& game, std::int64_t game_started,
+                  int ticks, const harness::ChildOptions& floor_options) {
+  const int first = static_cast<int>((NowNs() - game_started) / (500 * kMs)) + 1;
+  const std::vector<double> ours =
+      TickDelays(game_started, first, ticks, [&] { return game.TargetRows(); });
+  ClickFloor floor = StartClickFloor(screen, "tick", floor_options);
+  const std::int64_t floor_started = screen.Click(floor.x, floor.y);
+  const std::vector<double> base = TickDelays(floor_started, 1, ticks, [&] {
+    return screen.Strip(floor.window, kClickFloorWidth / 2, kClickFloorHeight / 2, 1, 1);
+  });
+  floor.child->Stop(kStopGrace);
+  const Summary o = Summarize(ours), f = Summarize(base);
+  WriteRow({bench::kClickToPhotonOrder,
+            "tick -> photon, vs minimal Qt widget (" + std::to_string(o.count) + " and " +
+                std::to_string(f.count) + " of " + std::to_string(ticks) + " ticks)",
+            MedianAndIqr(o, 2, "ms"), MedianAndIqr(f, 2, "ms"),
+            Format(o.median - f.median, 2, "ms"), "<= +0.5 ms",
+            o.median - f.median <= 0.5 ? Verdict::kMet : Verdict::kMissed});
+  WriteFigure(bench::kClickToPhotonOrder, "tick_to_photon_ms", o.median, "ms");
+  WriteFigure(bench::kClickToPhotonOrder, "tick_to_photon_floor_ms", f.median, "ms");
+  WriteFigure(bench::kClickToPhotonOrder, "tick_to_photon_difference_ms", o.median - f.median,
+              "ms");
+}
+
 void Run(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 40;
   const int hits = argc > 2 ? std::atoi(argv[2]) : 30;
@@ -474,7 +627,7 @@ void Run(int argc, char** argv) {
   SleepMs(100);
   const bool slider_moved = screen.Strip(game_up.window, 80, 290, 30, 20) != left_end_before;
   GameShooter game_shooter(screen, picture, game_up.window);
-  game_shooter.ClickStart();
+  const std::int64_t game_started = game_shooter.ClickStart();
   RunTool({"xdotool", "mousemove", "1000", "760"}, x_server.Name(), tool_log);
   // The first ticks also prepare each target's masked picture the first time it comes up.
   SleepMs(2000);
@@ -501,6 +654,9 @@ void Run(int argc, char** argv) {
   WriteFigure(bench::kRunningOrder, "pw_running_slider_moved", slider_moved ? "yes" : "no", "-");
   std::fprintf(stderr, "the game running at 500 ms, %.1f s:\n%s", running.seconds,
                running.detail.c_str());
+
+  TickToPhoton(screen, game_shooter, game_started, 20, client("floor_click.log"));
+  ClickToPhoton(screen, game_shooter, hits, client("floor_click.log"));
 
   // Hits: the game running beside the floor, both heard at the sink's monitor.
   bench::SinkRecorder recorder("auto_null", kLoud);

@@ -112,16 +112,14 @@ long long Area(const QRegion& region) {
   return area;
 }
 
-// Reading the description, building the form (the shot sound's device included, as
-// FormCreate opens it) and painting it once, against decoding the background alone plus one
-// blit of it into an image of the window's size. Each window is new, so each paint is a
-// first paint with its JPEG decode.
+// Where a start's time goes inside the process: reading the description, building the form
+// (the shot sound's device included, as FormCreate opens it) and painting it once. Each window
+// is new, so each paint is a first paint with its JPEG decode. Figures only: the whole start
+// is compared with its floors on the sound server.
 void BM_FirstPaint(benchmark::State& state) {
-  const std::vector<std::uint8_t> jpeg = ReadFile(MARROWTIDE_BACKGROUND);
-  std::vector<double> ours, build, render, floor, decode, blit, sound_open;
+  std::vector<double> ours, build, render, sound_open;
   long decodes = 0;
   int windows = 0;
-  QSize size;
   for (auto _ : state) {
     const long decodes_before = probes::JpegDecodes();
     const std::int64_t t0 = probes::NowNs();
@@ -132,20 +130,8 @@ void BM_FirstPaint(benchmark::State& state) {
     const std::int64_t t2 = probes::NowNs();
     decodes += probes::JpegDecodes() - decodes_before;
     ++windows;
-    size = frame.size();
     if (windows == 1) frame.save("first_paint.png");
     CloseWindow();
-
-    const std::int64_t f0 = probes::NowNs();
-    const QImage picture = DecodeDirect(jpeg);
-    const std::int64_t f1 = probes::NowNs();
-    QImage target(size, QImage::Format_RGB32);
-    {
-      QPainter painter(&target);
-      painter.drawImage(0, 0, picture);
-    }
-    const std::int64_t f2 = probes::NowNs();
-    benchmark::DoNotOptimize(target.constBits());
 
     // What opening the shot's device alone costs, to tell it apart within the build.
     const std::int64_t s0 = probes::NowNs();
@@ -157,25 +143,12 @@ void BM_FirstPaint(benchmark::State& state) {
     ours.push_back(Us(t2 - t0));
     build.push_back(Us(t1 - t0));
     render.push_back(Us(t2 - t1));
-    floor.push_back(Us(f2 - f0));
-    decode.push_back(Us(f1 - f0));
-    blit.push_back(Us(f2 - f1));
     state.SetIterationTime((t2 - t0) / 1e9);
   }
   const double first_iteration = ours.front();
   const auto o = Summarize(ours);
-  const auto f = Summarize(floor);
-  state.counters["floor_us"] = f.median;
-  state.counters["ratio"] = o.median / f.median;
   const double decodes_per_window = static_cast<double>(decodes) / windows;
-
-  const bool met = o.median <= 1.3 * f.median;
-  WriteRow({bench::kFirstPaintOrder, "first paint: read description, build, paint once",
-            Format(o.median / 1000, 2, "ms"), Format(f.median / 1000, 2, "ms") + " decode+blit",
-            Ratio(o.median, f.median), "<= x1.30", met ? Verdict::kMet : Verdict::kMissed});
   WriteFigure(bench::kFirstPaintOrder, "first_paint_ms", o.median / 1000, "ms", 3);
-  WriteFigure(bench::kFirstPaintOrder, "first_paint_floor_ms", f.median / 1000, "ms", 3);
-  WriteFigure(bench::kFirstPaintOrder, "first_paint_ratio", Ratio(o.median, f.median), "ratio");
   WriteFigure(bench::kFirstPaintOrder, "first_paint_build_ms", Summarize(build).median / 1000, "ms",
               3);
   WriteFigure(bench::kFirstPaintOrder, "first_paint_render_ms", Summarize(render).median / 1000,
@@ -184,10 +157,6 @@ void BM_FirstPaint(benchmark::State& state) {
               Summarize(sound_open).median / 1000, "ms", 3);
   WriteFigure(bench::kFirstPaintOrder, "first_paint_first_window_ms", first_iteration / 1000, "ms",
               3);
-  WriteFigure(bench::kFirstPaintOrder, "first_paint_floor_decode_ms",
-              Summarize(decode).median / 1000, "ms", 3);
-  WriteFigure(bench::kFirstPaintOrder, "first_paint_floor_blit_ms", Summarize(blit).median / 1000,
-              "ms", 3);
   WriteFigure(bench::kFirstPaintOrder, "jpeg_decodes_per_first_paint", decodes_per_window, "count");
 }
 BENCHMARK(BM_FirstPaint)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);

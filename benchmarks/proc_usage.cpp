@@ -133,7 +133,9 @@ double PerSecond(const ThreadUse& use, double seconds) { return use.wakeups / se
 
 Memory MemoryOf(pid_t pid) {
   const std::string status = ReadText("/proc/" + std::to_string(pid) + "/status");
-  return {StatusField(status, "VmRSS:") / 1024.0, StatusField(status, "RssAnon:") / 1024.0};
+  const std::string rollup = ReadText("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  return {StatusField(status, "VmRSS:") / 1024.0, StatusField(status, "RssAnon:") / 1024.0,
+          StatusField(rollup, "Pss:") / 1024.0};
 }
 
 }  // namespace bench

@@ -54,11 +54,13 @@ double PercentOfCore(const ThreadUse& use, double seconds);
 double MsPerMinute(const ThreadUse& use, double seconds);
 double PerSecond(const ThreadUse& use, double seconds);
 
-// Resident memory in MiB: all of it (VmRSS) and its anonymous part (RssAnon: heap, stacks,
-// private mappings; no shared libraries or files).
+// Resident memory in MiB: all of it (VmRSS), its anonymous part (RssAnon: heap, stacks,
+// private mappings; no shared libraries or files), and its proportional share (Pss: each page
+// shared with other processes counted as its share of it).
 struct Memory {
   double resident_mib = 0;
   double anonymous_mib = 0;
+  double proportional_mib = 0;
 };
 Memory MemoryOf(pid_t pid);
 

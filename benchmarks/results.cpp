@@ -78,12 +78,23 @@ Summary Summarize(std::vector<double> values) {
   summary.min = values.front();
   summary.max = values.back();
   summary.median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-  summary.p90 = values[std::min(n - 1, static_cast<std::size_t>(std::ceil(0.9 * n)) - 1)];
+  const auto rank = [&](double fraction) {
+    return values[std::min(n - 1,
+                           static_cast<std::size_t>(std::max(1.0, std::ceil(fraction * n))) - 1)];
+  };
+  summary.p25 = rank(0.25);
+  summary.p75 = rank(0.75);
+  summary.p90 = rank(0.9);
   summary.mean = std::accumulate(values.begin(), values.end(), 0.0) / n;
   double squares = 0;
   for (double v : values) squares += (v - summary.mean) * (v - summary.mean);
   summary.stddev = n > 1 ? std::sqrt(squares / (n - 1)) : 0.0;
   return summary;
+}
+
+std::string MedianAndIqr(const Summary& summary, int decimals, const std::string& unit) {
+  return Format(summary.median, decimals, unit) + ", IQR " + Format(summary.p25, decimals) +
+         " to " + Format(summary.p75, decimals);
 }
 
 }  // namespace bench

@@ -14,19 +14,16 @@ namespace bench {
 
 // Where a figure stands among the table's rows, top to bottom.
 enum Order {
-  kSoundHitOrder = 1,
-  kSoundIdleOrder = 2,
-  kSoundStartupOrder = 3,
-  kStartupOrder = 10,
-  kMemoryOrder = 20,
+  kSoundStartupOrder = 1,
+  kSoundHitOrder = 2,
+  kSoundIdleOrder = 3,
+  kRunningOrder = 4,
+  kClickToPhotonOrder = 5,
   kFirstPaintOrder = 30,
   kDecodeOrder = 40,
   kTickOrder = 50,
   kTickAreaOrder = 60,
   kHitOrder = 70,
-  kDeviceOrder = 80,
-  kIdleOrder = 90,
-  kRunningOrder = 100,
   kTimerOrder = 110,
 };
 
@@ -56,10 +53,12 @@ std::string Ratio(double ours, double floor);
 // `value` with `decimals` decimals and the unit after a space.
 std::string Format(double value, int decimals, const std::string& unit = {});
 
-// Order statistics of a sample; all zero for an empty one.
+// Order statistics of a sample (quartiles by the nearest rank); all zero for an empty one.
 struct Summary {
   double min = 0;
+  double p25 = 0;
   double median = 0;
+  double p75 = 0;
   double p90 = 0;
   double max = 0;
   double mean = 0;
@@ -67,5 +66,8 @@ struct Summary {
   int count = 0;
 };
 Summary Summarize(std::vector<double> values);
+
+// "1.23 unit, IQR 1.10-1.30": the median and the interquartile range.
+std::string MedianAndIqr(const Summary& summary, int decimals, const std::string& unit = {});
 
 }  // namespace bench

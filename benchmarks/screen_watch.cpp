@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 // After <cstdio>: jpeglib.h uses FILE and size_t without declaring them.
 #include <jpeglib.h>
@@ -73,18 +74,57 @@ ScreenWatch::~ScreenWatch() { XCloseDisplay(display_); }
 
 void ScreenWatch::Drain() { XSync(display_, True); }
 
+namespace {
+
+// Whether the window has a title (WM_NAME): a program's window has, the windows a window
+// manager's frame is made of have not.
+bool HasTitle(Display* display, Window window) {
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) == 0 || name == nullptr) return false;
+  XFree(name);
+  return true;
+}
+
+// `window` or a window inside it, down to `depth` levels, that is viewable, of the given size
+// and titled; 0 when there is none. A window manager maps its frame with the program's window
+// in it, beside windows of its own of the same size.
+Window ViewableOfSize(Display* display, Window window, int width, int height, int depth) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, window, &attributes) == 0) return 0;
+  if (attributes.map_state != IsViewable) return 0;
+  if (attributes.width == width && attributes.height == height && HasTitle(display, window))
+    return window;
+  if (depth == 0) return 0;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < count && found == 0; ++i)
+    found = ViewableOfSize(display, children[i], width, height, depth - 1);
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+}  // namespace
+
 XWindow ScreenWatch::WaitForMap(int width, int height, std::int64_t deadline_ns) {
+  // Top-level windows mapped since the call: the program's own, or the frames a window
+  // manager puts it in, where the program's window may become viewable a moment later.
+  std::vector<Window> mapped;
   while (NowNs() < deadline_ns) {
     while (XPending(display_) > 0) {
       XEvent event;
       XNextEvent(display_, &event);
-      if (event.type != MapNotify || event.xmap.override_redirect) continue;
-      XWindowAttributes attributes;
-      if (XGetWindowAttributes(display_, event.xmap.window, &attributes) == 0) continue;
-      if (attributes.width == width && attributes.height == height) return event.xmap.window;
+      if (event.type == MapNotify && !event.xmap.override_redirect)
+        mapped.push_back(event.xmap.window);
+    }
+    x_errors = 0;
+    for (Window top : mapped) {
+      const Window found = ViewableOfSize(display_, top, width, height, 3);
+      if (found != 0 && x_errors == 0) return found;
     }
     pollfd readable{ConnectionNumber(display_), POLLIN, 0};
-    poll(&readable, 1, 5);
+    poll(&readable, 1, mapped.empty() ? 5 : 1);
   }
   return 0;
 }

@@ -41,7 +41,8 @@ class ScreenWatch {
   // Forgets the notices received so far.
   void Drain();
 
-  // Waits for the next top-level window of the given size to be mapped; 0 on timeout.
+  // Waits for the next top-level window of the given size to be mapped, by itself or inside
+  // the frame a window manager gives it; 0 on timeout.
   XWindow WaitForMap(int width, int height, std::int64_t deadline_ns);
 
   // The window's top-left corner on the screen.

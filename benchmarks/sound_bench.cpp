@@ -1,9 +1,8 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-// Sound: the device period each SDL driver grants the shot's device, and a hit from the
-// click reaching the form to the first buffer holding the shot handed to the device (seen
-// by probes.cpp when the game's audio callback returns).
+// Sound: a hit from the click reaching the form to the first buffer holding the shot handed to the
+// device (seen by probes.cpp when the game's audio callback returns).
 
 #include <benchmark/benchmark.h>
 
@@ -34,58 +33,11 @@ using bench::Verdict;
 using bench::WriteFigure;
 using bench::WriteRow;
 
-// Sound servers first; "alsa" would reach hardware directly. dummy and disk are SDL's own.
-const char* const kDrivers[] = {"pulseaudio", "pipewire", "alsa", "dummy", "disk"};
-
 void SelectDriver(const std::string& driver) {
   setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
   // The disk driver writes what would be heard; keep it in the working directory.
   setenv("SDL_DISKAUDIOFILE", "disk-audio.raw", 1);
 }
-
-// Granted period and the measured spacing of the device's callbacks, per driver.
-void BM_DevicePeriod(benchmark::State& state) {
-  for (auto _ : state) {
-    for (const char* driver : kDrivers) {
-      SelectDriver(driver);
-      try {
-        const std::int64_t t0 = probes::NowNs();
-        const WaveDevice device(MARROWTIDE_GUNSHOT, {});
-        const std::int64_t t1 = probes::NowNs();
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        const std::vector<std::int64_t> times = probes::RecentCallbackNs();
-        std::vector<double> gaps;
-        // The first few buffers after opening may come back to back while the device fills.
-        for (std::size_t i = 5; i < times.size(); ++i)
-          gaps.push_back((times[i] - times[i - 1]) / 1e6);
-        const auto spacing = Summarize(gaps);
-        const int frames = device.DevicePeriodFrames();
-        const int rate = device.SampleRate();
-        const double period_ms = 1000.0 * frames / rate;
-        const bool ok = period_ms <= 6.0;
-        WriteRow({bench::kDeviceOrder, std::string("audio device period, SDL ") + driver,
-                  std::to_string(frames) + " frames @ " + std::to_string(rate) +
-                      " Hz = " + Format(period_ms, 2, "ms"),
-                  "callbacks every " + Format(spacing.median, 2, "ms"), "-", "<= ~5-6 ms",
-                  ok ? Verdict::kMet : Verdict::kMissed});
-        const std::string name = driver;
-        WriteFigure(bench::kDeviceOrder, "device_period_" + name + "_frames", frames, "frames", 0);
-        WriteFigure(bench::kDeviceOrder, "device_period_" + name + "_ms", period_ms, "ms");
-        WriteFigure(bench::kDeviceOrder, "device_callback_spacing_" + name + "_ms", spacing.median,
-                    "ms");
-        WriteFigure(bench::kDeviceOrder, "device_open_" + name + "_ms", (t1 - t0) / 1e6, "ms", 3);
-      } catch (const std::exception& error) {
-        WriteRow({bench::kDeviceOrder, std::string("audio device period, SDL ") + driver,
-                  "not available", "-", "-", "-", Verdict::kInfo});
-        WriteFigure(bench::kDeviceOrder, "device_period_" + std::string(driver) + "_ms", "none",
-                    "ms");
-        std::fprintf(stderr, "device period: SDL %s: %s\n", driver, error.what());
-      }
-    }
-  }
-  SelectDriver("dummy");
-}
-BENCHMARK(BM_DevicePeriod)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void SendClick(QWidget* window, const QPointF& at) {
   const QPointF global = window->mapToGlobal(at);

@@ -1,22 +1,25 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-// Whole-process figures on a desktop sound stack of our own (PipeWire, WirePlumber and
-// pipewire-pulse with the null sink auto_null) and a private Xvfb:
+// Whole-process figures as a player runs the game: on a desktop sound stack of our own
+// (PipeWire, WirePlumber and pipewire-pulse with the null sink auto_null) and a private Xvfb
+// with openbox managing the windows:
+//  - start-up to the first painted frame and memory at that frame (RSS, RssAnon, Pss) against
+//    two floors, the plain Qt window and the same holding an idle PipeWire stream, the three
+//    started in turn, each figure a ratio within one round;
+//  - the wait before Start: the sound server's CPU with the game and without, in alternate
+//    windows, the game's context switches, the sink's state at the end;
+//  - running at its fastest pace (500 ms): the game's CPU, per tick;
 //  - a hit, click to the first loud sample at the sink, warm (the previous shot ended under a
 //    second ago) and cold (after a silence long enough for the sink to suspend), against a
 //    native PipeWire client of our own that starts a burst on a click
-//    (marrowtide_floor_sound_window), the two clicked in turn;
-//  - the wait before Start: the sound server's CPU with the game and without, the game's
-//    context switches, the sink's state at the end;
-//  - start-up to the first painted frame and memory at that frame, against the plain Qt floor
-//    window, started in turn.
+//    (marrowtide_floor_sound_window), the two clicked in turn; the game's CPU per hit.
 //
 // Clicks are XTest events sent from here; the sink is heard through a passive capture of its
 // monitor (sink_recorder.h), whose buffers carry the graph's own monotonic time.
 //
-// Usage: marrowtide_sound_server_bench [PAIRS [HITS [WAIT_SECONDS [SILENCE_SECONDS]]]]
-//        (defaults 60, 15, 10 and 8); the programs' logs go to MARROWTIDE_BENCH_LOG_DIR if set.
+// Usage: marrowtide_sound_server_bench [ROUNDS [HITS [WAIT_SECONDS [SILENCE_SECONDS]]]]
+//        (defaults 40, 30, 10 and 6); the programs' logs go to MARROWTIDE_BENCH_LOG_DIR if set.
 
 #include <unistd.h>
 
@@ -25,6 +28,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -42,8 +47,8 @@
 namespace {
 
 using bench::Format;
+using bench::MedianAndIqr;
 using bench::NowNs;
-using bench::Ratio;
 using bench::Summarize;
 using bench::Summary;
 using bench::Verdict;
@@ -56,12 +61,16 @@ constexpr std::int64_t kSecond = 1'000'000'000;
 // Loud at the sink: 0.05 of full scale. The shot's first sample is above 0.09 and it rises at
 // once; the floor's burst is at 0.5 from its first sample.
 constexpr float kLoud = 0.05f;
-// Where things are in the game's window (window/form1.txt): Start, and the five targets.
+// Where things are in the game's window (window/form1.txt): Start, the slider, and the five
+// targets.
 constexpr int kStartX = 37, kStartY = 300;
+constexpr int kSliderX = 200, kSliderY = 300;
 constexpr int kTargetWidth = 41, kTargetHeight = 57;
 constexpr int kTargets[5][2] = {{168, 104}, {280, 24}, {304, 176}, {40, 72}, {8, 184}};
 // The floor's window, at the screen's top-left corner.
 constexpr int kFloorWidth = 200, kFloorHeight = 120;
+// The minimal Qt widget's window (floor_click_widget.cpp).
+constexpr int kClickFloorWidth = 160, kClickFloorHeight = 100;
 
 void SleepMs(double ms) {
   std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
@@ -105,17 +114,42 @@ class GameShooter : public Shooter {
   }
   const char* Label() const override { return "game"; }
   bool Aim(int* x, int* y) override {
-    for (const auto& target : kTargets) {
-      if (screen_.DiffersFromPicture(window_, picture_, target[0], target[1], kTargetWidth,
-                                     kTargetHeight)) {
-        *x = x_ + target[0] + kTargetWidth / 2;
-        *y = y_ + target[1] + kTargetHeight / 2;
-        return true;
-      }
-    }
-    return false;
+    const int target = UpTarget();
+    if (target < 0) return false;
+    Centre(target, x, y);
+    return true;
   }
-  void ClickStart() { screen_.Click(x_ + kStartX, y_ + kStartY); }
+  // The first target that is up, or -1.
+  int UpTarget() {
+    for (int i = 0; i < 5; ++i) {
+      if (screen_.DiffersFromPicture(window_, picture_, kTargets[i][0], kTargets[i][1],
+                                     kTargetWidth, kTargetHeight))
+        return i;
+    }
+    return -1;
+  }
+  // Whether the target is down: its box shows the background.
+  bool Down(int target) {
+    return !screen_.DiffersFromPicture(window_, picture_, kTargets[target][0], kTargets[target][1],
+                                       kTargetWidth, kTargetHeight);
+  }
+  // The target's centre on the screen.
+  void Centre(int target, int* x, int* y) const {
+    *x = x_ + kTargets[target][0] + kTargetWidth / 2;
+    *y = y_ + kTargets[target][1] + kTargetHeight / 2;
+  }
+  // The middle row of each target's box, to tell a tick's change.
+  std::vector<unsigned long> TargetRows() {
+    std::vector<unsigned long> rows;
+    for (const auto& target : kTargets) {
+      const auto row =
+          screen_.Strip(window_, target[0], target[1] + kTargetHeight / 2, kTargetWidth, 1);
+      rows.insert(rows.end(), row.begin(), row.end());
+    }
+    return rows;
+  }
+  // Clicks Start; the monotonic time of the press.
+  std::int64_t ClickStart() { return screen_.Click(x_ + kStartX, y_ + kStartY); }
 
  private:
   bench::ScreenWatch& screen_;
@@ -127,12 +161,16 @@ class GameShooter : public Shooter {
 // The floor window: anywhere in it.
 class FloorShooter : public Shooter {
  public:
+  FloorShooter(bench::ScreenWatch& screen, XWindow window) { screen.Origin(window, &x_, &y_); }
   const char* Label() const override { return "floor"; }
   bool Aim(int* x, int* y) override {
-    *x = kFloorWidth / 2;
-    *y = kFloorHeight / 2;
+    *x = x_ + kFloorWidth / 2;
+    *y = y_ + kFloorHeight / 2;
     return true;
   }
+
+ private:
+  int x_ = 0, y_ = 0;
 };
 
 struct Hits {
@@ -213,23 +251,26 @@ void ColdHits(Shooter& game, Shooter& floor, bench::SinkRecorder& recorder,
   }
 }
 
+// The game's hits beside the floor's, each pair taken in one round.
 void WriteHitRows(int order, const std::string& name, const std::string& what, const Hits& game,
                   const Hits& floor) {
+  std::vector<double> differences;
+  for (std::size_t i = 0; i < std::min(game.latency_ms.size(), floor.latency_ms.size()); ++i)
+    differences.push_back(game.latency_ms[i] - floor.latency_ms[i]);
   const Summary g = Summarize(game.latency_ms), f = Summarize(floor.latency_ms);
-  const double difference = g.median - f.median;
-  WriteRow({order, what + " (median of " + std::to_string(g.count) + ")",
-            Format(g.median, 1) + " ms, p90 " + Format(g.p90, 1),
-            Format(f.median, 1) + " ms, p90 " + Format(f.p90, 1), Format(difference, 1, "ms"),
-            "<= +3 ms", difference <= 3.0 ? Verdict::kMet : Verdict::kMissed});
+  const Summary d = Summarize(differences);
+  WriteRow({order, what + " (" + std::to_string(d.count) + " pairs)", MedianAndIqr(g, 1, "ms"),
+            MedianAndIqr(f, 1, "ms"), MedianAndIqr(d, 1, "ms"), "<= +3 ms",
+            d.median <= 3.0 ? Verdict::kMet : Verdict::kMissed});
   WriteFigure(order, name + "_ms", g.median, "ms");
-  WriteFigure(order, name + "_p90_ms", g.p90, "ms");
-  WriteFigure(order, name + "_min_ms", g.min, "ms");
-  WriteFigure(order, name + "_max_ms", g.max, "ms");
+  WriteFigure(order, name + "_p25_ms", g.p25, "ms");
+  WriteFigure(order, name + "_p75_ms", g.p75, "ms");
   WriteFigure(order, name + "_floor_ms", f.median, "ms");
-  WriteFigure(order, name + "_floor_p90_ms", f.p90, "ms");
-  WriteFigure(order, name + "_floor_min_ms", f.min, "ms");
-  WriteFigure(order, name + "_floor_max_ms", f.max, "ms");
-  WriteFigure(order, name + "_difference_ms", difference, "ms");
+  WriteFigure(order, name + "_floor_p25_ms", f.p25, "ms");
+  WriteFigure(order, name + "_floor_p75_ms", f.p75, "ms");
+  WriteFigure(order, name + "_difference_ms", d.median, "ms");
+  WriteFigure(order, name + "_difference_p25_ms", d.p25, "ms");
+  WriteFigure(order, name + "_difference_p75_ms", d.p75, "ms");
   WriteFigure(order, name + "_missed_clicks", game.missed + floor.missed, "clicks", 0);
   WriteFigure(order, name + "_click_uncertainty_us",
               std::max(game.click_uncertainty_ns, floor.click_uncertainty_ns) / 1e3, "us", 0);
@@ -277,80 +318,369 @@ void WaitForRecorderLink(const harness::SoundServer& sound) {
   }
 }
 
+// Runs a short helper (xdotool) to its end.
+void RunTool(const std::vector<std::string>& argv, const std::string& display,
+             const std::string& log) {
+  harness::ChildOptions options;
+  options.environment["DISPLAY"] = display;
+  options.output_file = log;
+  if (harness::Run(argv, options, std::chrono::seconds(20)).exit_code != 0)
+    throw std::runtime_error(argv[0] + " " + argv[1] + " failed; see " + log);
+}
+
+// Start-up and memory against both floors: the three started in turn, the order rotating
+// every round, after one unmeasured start of each; each figure a ratio within a round.
+void StartUps(bench::ScreenWatch& screen, const bench::Picture& picture, int rounds,
+              const std::function<harness::ChildOptions(const std::string&)>& client) {
+  const bench::Program programs[] = {
+      {"the game", {MARROWTIDE_EXECUTABLE}},
+      {"the floor window", {MARROWTIDE_FLOOR_WINDOW}},
+      {"the floor window with a stream", {MARROWTIDE_FLOOR_WINDOW_STREAM}}};
+  const char* logs[] = {"game.log", "floor.log", "floor_stream.log"};
+  struct Measure {
+    const char* figure;
+    const char* name;
+    const char* unit;
+    double (*of)(const bench::Started&);
+    std::vector<double> values[3];
+  } measures[] = {
+      {"start-up to first painted frame",
+       "startup",
+       "ms",
+       [](const bench::Started& s) { return s.frame_ms; },
+       {}},
+      {"resident memory (RSS) at first frame",
+       "rss",
+       "MiB",
+       [](const bench::Started& s) { return s.memory.resident_mib; },
+       {}},
+      {"anonymous memory (RssAnon) at first frame",
+       "rss_anon",
+       "MiB",
+       [](const bench::Started& s) { return s.memory.anonymous_mib; },
+       {}},
+      {"proportional memory (Pss) at first frame",
+       "pss",
+       "MiB",
+       [](const bench::Started& s) { return s.memory.proportional_mib; },
+       {}},
+  };
+  for (int round = -1; round < rounds; ++round) {
+    for (int turn = 0; turn < 3; ++turn) {
+      const int which = (turn + std::max(round, 0)) % 3;
+      bench::Started started =
+          bench::StartAndWaitForFrame(screen, programs[which], picture, client(logs[which]));
+      started.child->Stop(kStopGrace);
+      if (round < 0) continue;
+      for (Measure& measure : measures) measure.values[which].push_back(measure.of(started));
+    }
+  }
+  const char* floors[] = {nullptr, "plain window", "window + idle stream"};
+  const char* floor_names[] = {nullptr, "plain", "stream"};
+  for (const Measure& measure : measures) {
+    const Summary ours = Summarize(measure.values[0]);
+    for (int floor = 1; floor <= 2; ++floor) {
+      std::vector<double> ratios;
+      for (std::size_t i = 0; i < measure.values[0].size(); ++i)
+        ratios.push_back(measure.values[0][i] / measure.values[floor][i]);
+      const Summary base = Summarize(measure.values[floor]);
+      const Summary ratio = Summarize(ratios);
+      const int decimals = measure.unit == std::string("ms") ? 1 : 2;
+      // Appended rather than "x" + ..., which GCC 12 wrongly warns about (-Wrestrict).
+      std::string ratio_text = "x";
+      ratio_text += MedianAndIqr(ratio, 2);
+      WriteRow({bench::kSoundStartupOrder,
+                std::string(floor == 1 ? measure.figure : "  the same") + ", vs " + floors[floor] +
+                    " (" + std::to_string(ratio.count) + " rounds)",
+                MedianAndIqr(ours, decimals, measure.unit),
+                MedianAndIqr(base, decimals, measure.unit), ratio_text, "<= x1.10",
+                ratio.median <= 1.10 ? Verdict::kMet : Verdict::kMissed});
+      const std::string stem = std::string("pw_") + measure.name;
+      const std::string floor_stem = stem + "_floor_" + floor_names[floor];
+      if (floor == 1) WriteFigure(bench::kSoundStartupOrder, stem, ours.median, measure.unit);
+      WriteFigure(bench::kSoundStartupOrder, floor_stem, base.median, measure.unit);
+      WriteFigure(bench::kSoundStartupOrder, floor_stem + "_ratio", ratio.median, "ratio");
+      WriteFigure(bench::kSoundStartupOrder, floor_stem + "_ratio_p25", ratio.p25, "ratio");
+      WriteFigure(bench::kSoundStartupOrder, floor_stem + "_ratio_p75", ratio.p75, "ratio");
+    }
+  }
+}
+
+// The wait before Start: windows without the game and with a fresh game, in turn, three each.
+void Waits(bench::ScreenWatch& screen, const bench::Picture& picture,
+           const harness::SoundServer& sound, double wait_s,
+           const std::function<harness::ChildOptions(const std::string&)>& client) {
+  constexpr int kWindows = 3;
+  std::vector<double> without, with, differences, switches;
+  int suspended = 0, suspended_without = 0;
+  for (int window = 0; window < kWindows; ++window) {
+    WaitForSuspendedSink(sound, 10);
+    SleepMs(1000);
+    const Waiting no_game = MeasureWaiting(sound, -1, wait_s);
+    bench::Started game = bench::StartAndWaitForFrame(screen, {"the game", {MARROWTIDE_EXECUTABLE}},
+                                                      picture, client("game.log"));
+    SleepMs(1000);
+    const Waiting with_game = MeasureWaiting(sound, game.child->Pid(), wait_s);
+    game.child->Stop(kStopGrace);
+    without.push_back(no_game.server_cpu_ms);
+    with.push_back(with_game.server_cpu_ms);
+    differences.push_back(with_game.server_cpu_ms - no_game.server_cpu_ms);
+    switches.push_back((with_game.game.total.wakeups + with_game.game.total.preempted) /
+                       with_game.game.seconds);
+    suspended += with_game.sink_state == "SUSPENDED";
+    suspended_without += no_game.sink_state == "SUSPENDED";
+    std::fprintf(stderr, "waiting before Start on PipeWire, %.1f s, the game's threads:\n%s",
+                 with_game.game.seconds, with_game.game.detail.c_str());
+  }
+  const Summary w = Summarize(with), n = Summarize(without), d = Summarize(differences);
+  const Summary sw = Summarize(switches);
+  const std::string windows = std::to_string(kWindows) + "+" + std::to_string(kWindows);
+  WriteRow({bench::kSoundIdleOrder,
+            "waiting before Start: server CPU per " + Format(wait_s, 0, "s") + " (" + windows +
+                " windows, alternated)",
+            Format(w.median, 1, "ms") + " (" + Format(w.min, 1) + " to " + Format(w.max, 1) + ")",
+            Format(n.median, 1, "ms") + " no game (" + Format(n.min, 1) + " to " +
+                Format(n.max, 1) + ")",
+            Format(d.median, 1, "ms") + " (" + Format(d.min, 1) + " to " + Format(d.max, 1) + ")",
+            "within 20 ms", std::abs(d.median) <= 20 ? Verdict::kMet : Verdict::kMissed});
+  WriteRow(
+      {bench::kSoundIdleOrder, "  our context switches (all threads)",
+       Format(sw.median, 1, "/s") + " (" + Format(sw.min, 1) + " to " + Format(sw.max, 1) + ")",
+       "-", "-", "<= 5 /s", sw.max <= 5 ? Verdict::kMet : Verdict::kMissed});
+  WriteRow({bench::kSoundIdleOrder, "  windows that ended with the sink suspended",
+            std::to_string(suspended) + " of " + std::to_string(kWindows),
+            std::to_string(suspended_without) + " of " + std::to_string(kWindows) + " no game", "-",
+            "all", suspended == kWindows ? Verdict::kMet : Verdict::kMissed});
+  WriteFigure(bench::kSoundIdleOrder, "pw_waiting_server_cpu_ms", w.median, "ms", 1);
+  WriteFigure(bench::kSoundIdleOrder, "pw_waiting_server_cpu_no_game_ms", n.median, "ms", 1);
+  WriteFigure(bench::kSoundIdleOrder, "pw_waiting_server_cpu_difference_ms", d.median, "ms", 1);
+  WriteFigure(bench::kSoundIdleOrder, "pw_waiting_context_switches_per_s", sw.median, "/s", 1);
+  WriteFigure(bench::kSoundIdleOrder, "pw_waiting_wait_s", wait_s, "s", 1);
+}
+
+// Polls `changed` until it holds; the milliseconds since `since`, or -1 after `give_up_ns`.
+double MsUntil(const std::function<bool()>& changed, std::int64_t since, std::int64_t give_up_ns) {
+  while (!changed()) {
+    if (NowNs() > give_up_ns) return -1;
+  }
+  return (NowNs() - since) / 1e6;
+}
+
+// The minimal Qt widget's window, started for the photon rows.
+struct ClickFloor {
+  std::unique_ptr<harness::ChildProcess> child;
+  XWindow window = 0;
+  int x = 0, y = 0;  // its centre on the screen
+};
+
+ClickFloor StartClickFloor(bench::ScreenWatch& screen, const std::string& mode,
+                           const harness::ChildOptions& options) {
+  screen.Drain();
+  ClickFloor floor;
+  std::vector<std::string> argv = {MARROWTIDE_FLOOR_CLICK_WIDGET};
+  if (!mode.empty()) argv.push_back(mode);
+  floor.child = std::make_unique<harness::ChildProcess>(argv, options);
+  floor.window = screen.WaitForMap(kClickFloorWidth, kClickFloorHeight, NowNs() + 10 * kSecond);
+  if (floor.window == 0) throw std::runtime_error("the click floor showed no window");
+  screen.Origin(floor.window, &floor.x, &floor.y);
+  floor.x += kClickFloorWidth / 2;
+  floor.y += kClickFloorHeight / 2;
+  // Until its first paint, the widget's pixel is whatever the server left there.
+  SleepMs(300);
+  return floor;
+}
+
+// Click to photon: the game's target clicked and the widget clicked in turn, `pairs` each,
+// from the press to the clicked pixels changing on the screen.
+void ClickToPhoton(bench::ScreenWatch& screen, GameShooter& game, int pairs,
+                   const harness::ChildOptions& floor_options) {
+  ClickFloor floor = StartClickFloor(screen, "", floor_options);
+  std::vector<double> ours, base;
+  int missed = 0;
+  while (static_cast<int>(base.size()) < pairs) {
+    const int target = game.UpTarget();
+    if (target < 0) {
+      SleepMs(20);
+      continue;
+    }
+    int x = 0, y = 0;
+    game.Centre(target, &x, &y);
+    const std::int64_t clicked = screen.Click(x, y);
+    const double game_ms = MsUntil([&] { return game.Down(target); }, clicked, clicked + kSecond);
+    SleepMs(100);
+    const auto before =
+        screen.Strip(floor.window, kClickFloorWidth / 2, kClickFloorHeight / 2, 1, 1);
+    const std::int64_t floor_clicked = screen.Click(floor.x, floor.y);
+    const double floor_ms = MsUntil(
+        [&] {
+          return screen.Strip(floor.window, kClickFloorWidth / 2, kClickFloorHeight / 2, 1, 1) !=
+                 before;
+        },
+        floor_clicked, floor_clicked + kSecond);
+    SleepMs(100);
+    // A target a tick took down at once, or a click that came too late, counts nothing.
+    if (game_ms < 0 || floor_ms < 0) {
+      ++missed;
+      continue;
+    }
+    ours.push_back(game_ms);
+    base.push_back(floor_ms);
+  }
+  floor.child->Stop(kStopGrace);
+  std::vector<double> differences;
+  for (std::size_t i = 0; i < ours.size(); ++i) differences.push_back(ours[i] - base[i]);
+  const Summary o = Summarize(ours), f = Summarize(base), d = Summarize(differences);
+  WriteRow({bench::kClickToPhotonOrder,
+            "click -> photon, vs minimal Qt widget (" + std::to_string(d.count) + " pairs)",
+            MedianAndIqr(o, 2, "ms"), MedianAndIqr(f, 2, "ms"), MedianAndIqr(d, 2, "ms"),
+            "<= +0.5 ms", d.median <= 0.5 ? Verdict::kMet : Verdict::kMissed});
+  WriteFigure(bench::kClickToPhotonOrder, "click_to_photon_ms", o.median, "ms");
+  WriteFigure(bench::kClickToPhotonOrder, "click_to_photon_floor_ms", f.median, "ms");
+  WriteFigure(bench::kClickToPhotonOrder, "click_to_photon_difference_ms", d.median, "ms");
+  WriteFigure(bench::kClickToPhotonOrder, "click_to_photon_difference_p25_ms", d.p25, "ms");
+  WriteFigure(bench::kClickToPhotonOrder, "click_to_photon_difference_p75_ms", d.p75, "ms");
+  WriteFigure(bench::kClickToPhotonOrder, "click_to_photon_missed", missed, "clicks", 0);
+}
+
+// Tick to photon over `ticks` ticks: from when the tick is due (the press that started the
+// timer, plus whole periods) to its change on the screen. Ticks that change nothing visible
+// (a target shown that was up, one hidden that was down) count nothing.
+std::vector<double> TickDelays(std::int64_t started, int first_tick, int ticks,
+                               const std::function<std::vector<unsigned long>()>& look) {
+  std::vector<double> delays;
+  constexpr std::int64_t kPeriod = 500 * kMs;
+  for (int k = first_tick; k < first_tick + ticks; ++k) {
+    const std::int64_t due = started + k * kPeriod;
+    while (NowNs() < due - 20 * kMs) SleepMs(5);
+    const auto before = look();
+    const double ms = MsUntil([&] { return look() != before; }, due, due + 200 * kMs);
+    if (ms >= 0) delays.push_back(ms);
+  }
+  return delays;
+}
+
+void TickToPhoton(bench::ScreenWatch& screen, GameShooter& game, std::int64_t game_started,
+                  int ticks, const harness::ChildOptions& floor_options) {
+  const int first = static_cast<int>((NowNs() - game_started) / (500 * kMs)) + 1;
+  const std::vector<double> ours =
+      TickDelays(game_started, first, ticks, [&] { return game.TargetRows(); });
+  ClickFloor floor = StartClickFloor(screen, "tick", floor_options);
+  const std::int64_t floor_started = screen.Click(floor.x, floor.y);
+  const std::vector<double> base = TickDelays(floor_started, 1, ticks, [&] {
+    return screen.Strip(floor.window, kClickFloorWidth / 2, kClickFloorHeight / 2, 1, 1);
+  });
+  floor.child->Stop(kStopGrace);
+  const Summary o = Summarize(ours), f = Summarize(base);
+  WriteRow({bench::kClickToPhotonOrder,
+            "tick -> photon, vs minimal Qt widget (" + std::to_string(o.count) + " and " +
+                std::to_string(f.count) + " of " + std::to_string(ticks) + " ticks)",
+            MedianAndIqr(o, 2, "ms"), MedianAndIqr(f, 2, "ms"),
+            Format(o.median - f.median, 2, "ms"), "<= +0.5 ms",
+            o.median - f.median <= 0.5 ? Verdict::kMet : Verdict::kMissed});
+  WriteFigure(bench::kClickToPhotonOrder, "tick_to_photon_ms", o.median, "ms");
+  WriteFigure(bench::kClickToPhotonOrder, "tick_to_photon_floor_ms", f.median, "ms");
+  WriteFigure(bench::kClickToPhotonOrder, "tick_to_photon_difference_ms", o.median - f.median,
+              "ms");
+}
+
 void Run(int argc, char** argv) {
-  const int pairs = argc > 1 ? std::atoi(argv[1]) : 60;
-  const int hits = argc > 2 ? std::atoi(argv[2]) : 15;
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 40;
+  const int hits = argc > 2 ? std::atoi(argv[2]) : 30;
   const double wait_s = argc > 3 ? std::atof(argv[3]) : 10.0;
-  const double silence_s = argc > 4 ? std::atof(argv[4]) : 8.0;
+  const double silence_s = argc > 4 ? std::atof(argv[4]) : 6.0;
 
   // The programs' logs: where MARROWTIDE_BENCH_LOG_DIR says, kept; else a folder of our own.
   harness::TempDirectory work;
   const char* log_dir = std::getenv("MARROWTIDE_BENCH_LOG_DIR");
   const std::string dir = log_dir != nullptr && *log_dir != '\0' ? log_dir : work.Path();
-  std::filesystem::create_directories(dir);
+  std::filesystem::create_directories(dir + "/openbox-config");
   harness::VirtualServer x_server(1024, 768, dir + "/xvfb.log");
+  x_server.StartWindowManager(dir + "/openbox-config", dir + "/openbox.log");
   bench::ScreenWatch screen(x_server.Name());
   const bench::Picture picture = bench::DecodePicture(MARROWTIDE_BACKGROUND);
   // Idle sinks suspend after Debian's 5 s, as on a player's desktop.
   harness::SoundServer sound(harness::SoundServerKind::kPipeWire, {.suspend_timeout_seconds = 5});
   // The recorder, made in this process, listens on the same server.
   sound.ApplyToThisProcess();
-  const auto client = [&](const std::string& log) {
-    return ClientOptions(sound, x_server.Name(), dir + "/" + log);
-  };
-  const bench::Program game{"the game", {MARROWTIDE_EXECUTABLE}};
-  const bench::Program floor{"the floor window", {MARROWTIDE_FLOOR_WINDOW}};
+  const std::function<harness::ChildOptions(const std::string&)> client =
+      [&](const std::string& log) {
+        return ClientOptions(sound, x_server.Name(), dir + "/" + log);
+      };
 
-  // Waiting before Start: first nothing but the server, once it has settled after its own
-  // start (its sink suspended, then 3 s more), then the game.
-  WaitForSuspendedSink(sound, 15);
-  SleepMs(3000);
-  const Waiting no_game = MeasureWaiting(sound, -1, wait_s);
-  bench::Started game_up = bench::StartAndWaitForFrame(screen, game, picture, client("game.log"));
-  SleepMs(1000);
-  const Waiting with_game = MeasureWaiting(sound, game_up.child->Pid(), wait_s);
-  const double switches_per_s =
-      (with_game.game.total.wakeups + with_game.game.total.preempted) / with_game.game.seconds;
-  const double extra_cpu = with_game.server_cpu_ms - no_game.server_cpu_ms;
-  const std::string of_wait = Format(wait_s, 0, "s");
-  WriteRow({bench::kSoundIdleOrder, "PipeWire, waiting before Start " + of_wait + ": server CPU",
-            Format(with_game.server_cpu_ms, 1, "ms"),
-            Format(no_game.server_cpu_ms, 1, "ms") + " no game", Format(extra_cpu, 1, "ms"),
-            "within 20 ms", std::abs(extra_cpu) <= 20 ? Verdict::kMet : Verdict::kMissed});
-  WriteRow({bench::kSoundIdleOrder, "  our context switches (all threads)",
-            Format(switches_per_s, 1, "/s"), "-", "-", "<= 5 /s",
-            switches_per_s <= 5 ? Verdict::kMet : Verdict::kMissed});
-  WriteRow({bench::kSoundIdleOrder, "  the sink at the end", with_game.sink_state,
-            no_game.sink_state + " no game", "-", "SUSPENDED",
-            with_game.sink_state == "SUSPENDED" ? Verdict::kMet : Verdict::kMissed});
-  WriteFigure(bench::kSoundIdleOrder, "pw_waiting_server_cpu_ms", with_game.server_cpu_ms, "ms", 1);
-  WriteFigure(bench::kSoundIdleOrder, "pw_waiting_server_cpu_no_game_ms", no_game.server_cpu_ms,
-              "ms", 1);
-  WriteFigure(bench::kSoundIdleOrder, "pw_waiting_server_cpu_difference_ms", extra_cpu, "ms", 1);
-  WriteFigure(bench::kSoundIdleOrder, "pw_waiting_context_switches_per_s", switches_per_s, "/s", 1);
-  WriteFigure(bench::kSoundIdleOrder, "pw_waiting_game_cpu_ms", with_game.game.total.cpu_ns / 1e6,
-              "ms", 1);
-  WriteFigure(bench::kSoundIdleOrder, "pw_waiting_sink_state", with_game.sink_state, "-");
-  WriteFigure(bench::kSoundIdleOrder, "pw_waiting_wait_s", wait_s, "s", 1);
-  std::fprintf(stderr, "waiting before Start on PipeWire, %.1f s, the game's threads:\n%s",
-               with_game.game.seconds, with_game.game.detail.c_str());
+  StartUps(screen, picture, rounds, client);
+  Waits(screen, picture, sound, wait_s, client);
 
-  // Hits: the game after Start beside the floor, both heard at the sink's monitor.
+  // Running at the fastest pace: the slider to its left end (Home) and Start, as a player
+  // would, the pointer then away from the window so no hover repaints count.
+  bench::Started game_up = bench::StartAndWaitForFrame(
+      screen, {"the game", {MARROWTIDE_EXECUTABLE}}, picture, client("game.log"));
+  const pid_t game_pid = game_up.child->Pid();
+  int x = 0, y = 0;
+  screen.Origin(game_up.window, &x, &y);
+  const std::string tool_log = dir + "/xdotool.log";
+  RunTool({"xdotool", "mousemove", std::to_string(x + kSliderX), std::to_string(y + kSliderY),
+           "click", "1"},
+          x_server.Name(), tool_log);
+  SleepMs(100);
+  const auto left_end_before = screen.Strip(game_up.window, 80, 290, 30, 20);
+  RunTool({"xdotool", "key", "Home"}, x_server.Name(), tool_log);
+  SleepMs(100);
+  const bool slider_moved = screen.Strip(game_up.window, 80, 290, 30, 20) != left_end_before;
+  GameShooter game_shooter(screen, picture, game_up.window);
+  const std::int64_t game_started = game_shooter.ClickStart();
+  RunTool({"xdotool", "mousemove", "1000", "760"}, x_server.Name(), tool_log);
+  // The first ticks also prepare each target's masked picture the first time it comes up.
+  SleepMs(2000);
+  const auto running_before = bench::ThreadsOf(game_pid);
+  const std::int64_t r0 = NowNs();
+  SleepMs(wait_s * 1000);
+  const double ran = (NowNs() - r0) / 1e9;
+  const bench::Usage running =
+      bench::Difference(game_pid, running_before, bench::ThreadsOf(game_pid), ran);
+  const double running_percent = bench::PercentOfCore(running.total, running.seconds);
+  const double ticks = running.seconds / 0.5;
+  const double per_tick_us = running.total.cpu_ns / 1e3 / ticks;
+  WriteRow({bench::kRunningOrder,
+            std::string("running at 500 ms: CPU, whole process") +
+                (slider_moved ? "" : " (slider NOT moved)"),
+            Format(bench::MsPerMinute(running.total, running.seconds), 1, "ms/min") + " = " +
+                Format(running_percent, 3, "%"),
+            "-", "-", "< 0.1% of a core",
+            running_percent < 0.1 ? Verdict::kMet : Verdict::kMissed});
+  WriteRow({bench::kRunningOrder, "  CPU per tick (whole process, over the ticks)",
+            Format(per_tick_us, 0, "us"), "-", "-", "-", Verdict::kInfo});
+  WriteFigure(bench::kRunningOrder, "pw_running_cpu_core_percent", running_percent, "%", 4);
+  WriteFigure(bench::kRunningOrder, "pw_running_cpu_per_tick_us", per_tick_us, "us", 0);
+  WriteFigure(bench::kRunningOrder, "pw_running_slider_moved", slider_moved ? "yes" : "no", "-");
+  std::fprintf(stderr, "the game running at 500 ms, %.1f s:\n%s", running.seconds,
+               running.detail.c_str());
+
+  TickToPhoton(screen, game_shooter, game_started, 20, client("floor_click.log"));
+  ClickToPhoton(screen, game_shooter, hits, client("floor_click.log"));
+
+  // Hits: the game running beside the floor, both heard at the sink's monitor.
   bench::SinkRecorder recorder("auto_null", kLoud);
   WaitForRecorderLink(sound);
-  GameShooter game_shooter(screen, picture, game_up.window);
-  game_shooter.ClickStart();
-  FloorShooter floor_shooter;
   Hits warm_game, warm_floor, cold_game, cold_floor;
   std::uint32_t quantum = 0;
+  double per_hit_us = 0;
   {
     screen.Drain();
     harness::ChildProcess floor_up({MARROWTIDE_FLOOR_SOUND_WINDOW, "warm"},
                                    client("floor_sound.log"));
-    if (screen.WaitForMap(kFloorWidth, kFloorHeight, NowNs() + 10 * kSecond) == 0) {
-      throw std::runtime_error("the warm floor showed no window");
-    }
+    const XWindow floor_window =
+        screen.WaitForMap(kFloorWidth, kFloorHeight, NowNs() + 10 * kSecond);
+    if (floor_window == 0) throw std::runtime_error("the warm floor showed no window");
+    FloorShooter floor_shooter(screen, floor_window);
+    const auto hits_before = bench::ThreadsOf(game_pid);
+    const std::int64_t h0 = NowNs();
     WarmHits(game_shooter, floor_shooter, recorder, screen, hits, warm_game, warm_floor);
+    const double shot_for = (NowNs() - h0) / 1e9;
+    const bench::Usage shooting =
+        bench::Difference(game_pid, hits_before, bench::ThreadsOf(game_pid), shot_for);
+    // What the hits cost above running: the rest of the time ran as the running row did.
+    per_hit_us = (shooting.total.cpu_ns - running.total.cpu_ns / running.seconds * shot_for) / 1e3 /
+                 (hits + 1);
     quantum = recorder.LargestBufferFrames();
     floor_up.Stop(kStopGrace);
   }
@@ -358,18 +688,22 @@ void Run(int argc, char** argv) {
     screen.Drain();
     harness::ChildProcess floor_up({MARROWTIDE_FLOOR_SOUND_WINDOW, "cold"},
                                    client("floor_sound.log"));
-    if (screen.WaitForMap(kFloorWidth, kFloorHeight, NowNs() + 10 * kSecond) == 0) {
-      throw std::runtime_error("the cold floor showed no window");
-    }
+    const XWindow floor_window =
+        screen.WaitForMap(kFloorWidth, kFloorHeight, NowNs() + 10 * kSecond);
+    if (floor_window == 0) throw std::runtime_error("the cold floor showed no window");
+    FloorShooter floor_shooter(screen, floor_window);
     ColdHits(game_shooter, floor_shooter, recorder, screen, sound, hits, silence_s, cold_game,
              cold_floor);
     floor_up.Stop(kStopGrace);
   }
   game_up.child->Stop(kStopGrace);
+  WriteRow({bench::kRunningOrder, "  CPU per warm hit (click, sound, repaint), above running",
+            Format(per_hit_us, 0, "us"), "-", "-", "-", Verdict::kInfo});
+  WriteFigure(bench::kRunningOrder, "pw_cpu_per_hit_us", per_hit_us, "us", 0);
   WriteHitRows(bench::kSoundHitOrder, "pw_warm_hit",
-               "PipeWire, warm hit: click -> first loud sample at the sink", warm_game, warm_floor);
+               "warm hit: click -> first loud sample at the sink", warm_game, warm_floor);
   WriteHitRows(bench::kSoundHitOrder, "pw_cold_hit",
-               "PipeWire, cold hit after " + Format(silence_s, 0, "s") + " of silence", cold_game,
+               "cold hit after " + Format(silence_s, 0, "s") + " of silence", cold_game,
                cold_floor);
   WriteRow({bench::kSoundHitOrder, "  cold hits that found the sink suspended",
             std::to_string(cold_game.sink_suspended) + " of " +
@@ -382,48 +716,6 @@ void Run(int argc, char** argv) {
   WriteFigure(bench::kSoundHitOrder, "pw_cold_hit_floor_sink_suspended", cold_floor.sink_suspended,
               "hits", 0);
   WriteFigure(bench::kSoundHitOrder, "pw_hit_quantum_frames", quantum, "frames", 0);
-
-  // Start-up and memory with the server running: the two in turn, the order swapped every
-  // round, after one unmeasured start of each.
-  const bench::Program* programs[] = {&game, &floor};
-  const char* logs[] = {"game.log", "floor.log"};
-  std::vector<double> frame[2], resident[2], anonymous[2];
-  for (int pair = -1; pair < pairs; ++pair) {
-    for (int turn = 0; turn < 2; ++turn) {
-      const int which = (turn + std::max(pair, 0)) % 2;
-      bench::Started started =
-          bench::StartAndWaitForFrame(screen, *programs[which], picture, client(logs[which]));
-      started.child->Stop(kStopGrace);
-      if (pair < 0) continue;
-      frame[which].push_back(started.frame_ms);
-      resident[which].push_back(started.memory.resident_mib);
-      anonymous[which].push_back(started.memory.anonymous_mib);
-    }
-  }
-  const std::string of_pairs = " (median of " + std::to_string(pairs) + ")";
-  struct Paired {
-    const char* figure;
-    const char* name;
-    std::vector<double>* values;
-    const char* unit;
-  } paired[] = {
-      {"PipeWire, start-up to first painted frame", "pw_startup_ms", frame, "ms"},
-      {"PipeWire, resident memory at first frame", "pw_rss_mib", resident, "MiB"},
-      {"PipeWire, anonymous memory (RssAnon) at first frame", "pw_rss_anon_mib", anonymous, "MiB"},
-  };
-  for (const Paired& row : paired) {
-    const double ours = Summarize(row.values[0]).median;
-    const double base = Summarize(row.values[1]).median;
-    WriteRow({bench::kSoundStartupOrder, row.figure + of_pairs, Format(ours, 1, row.unit),
-              Format(base, 1, row.unit), Ratio(ours, base), "<= x1.10",
-              ours <= 1.10 * base ? Verdict::kMet : Verdict::kMissed});
-    const std::string name = row.name;
-    const std::string stem = name.substr(0, name.rfind('_'));
-    const std::string unit_suffix = name.substr(name.rfind('_'));
-    WriteFigure(bench::kSoundStartupOrder, name, ours, row.unit, 1);
-    WriteFigure(bench::kSoundStartupOrder, stem + "_floor" + unit_suffix, base, row.unit, 1);
-    WriteFigure(bench::kSoundStartupOrder, stem + "_ratio", Ratio(ours, base), "ratio");
-  }
 }
 
 }  // namespace

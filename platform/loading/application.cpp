@@ -18,7 +18,7 @@
 #include "platform/ground/error_text.h"
 #include "platform/ground/exceptions.h"
 #include "platform/ground/executable_path.h"
-#include "platform/ground/font_configuration.h"
+#include "platform/ground/font_preparation.h"
 #include "platform/ground/qt_convert_p.h"
 #include "platform/ground/qt_start.h"
 #include "platform/media/outputs/sound_connection_p.h"
@@ -31,6 +31,7 @@ namespace {
 // there is a font to write its text and button in (fontconfig finds none when it cannot read
 // its configuration, for one when the process is out of file descriptors).
 bool CanShow(QWidget& box) {
+  AwaitPreparedFonts();
   if (QFontInfo(box.font()).family().isEmpty()) return false;
   box.winId();
   return box.windowHandle() != nullptr && box.windowHandle()->handle() != nullptr;
@@ -45,8 +46,8 @@ TApplication::TApplication(const char* program) : TComponent(nullptr) {
   // takes it. Until then the stream goes by the program's file name.
   const std::string file_name = std::filesystem::path(program).filename().string();
   BeginSoundConnection({file_name, file_name});
-  // The font configuration, which the first form's text needs, is read meanwhile too.
-  font_configuration_ = std::make_unique<FontConfigurationLoad>();
+  // The fonts the first form's text needs are prepared meanwhile too.
+  font_preparation_ = std::make_unique<FontPreparation>();
   argv_[0] = const_cast<char*>(program);
   argv_[1] = nullptr;
   qt_ = StartQtApplication(argc_, argv_, program);
@@ -55,6 +56,8 @@ TApplication::TApplication(const char* program) : TComponent(nullptr) {
 }
 
 TApplication::~TApplication() {
+  // The preparation may still be using the toolkit's font database.
+  font_preparation_.reset();
   // Forms and their widgets must go while the toolkit is still up.
   DestroyComponents();
   EndSoundConnection();
@@ -63,13 +66,13 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
-  font_configuration_->Wait();
   // Where the classic Windows face is missing, use a similar installed sans-serif face at the
   // same pixel heights: the first of these that the system has. Liberation Sans comes closest
   // to the classic face's widths at the window's sizes, and leaves two digits of the score room
   // before the window's right edge.
   QFont::insertSubstitutions("MS Sans Serif",
                              {"Liberation Sans", "Microsoft Sans Serif", "Arimo", "DejaVu Sans"});
+  font_preparation_->ContinueWithToolkit("MS Sans Serif");
 }
 
 void TApplication::SetTitle(std::string title) {

@@ -12,7 +12,7 @@
 #include "platform/loading/form_builder.h"
 
 class QApplication;
-class FontConfigurationLoad;
+class FontPreparation;
 class TForm;
 
 // The application object: owns the forms, holds the title, runs the event loop, and reports
@@ -26,9 +26,10 @@ class TApplication : public TComponent {
   explicit TApplication(const char* program);
   ~TApplication() override;
 
-  // Readies the toolkit for the forms: waits for the font configuration read since the
-  // constructor, and installs the font substitutes, faces that stand in for the classic Windows
-  // face where the system lacks it.
+  // Readies the toolkit for the forms: installs the font substitutes, faces that stand in for
+  // the classic Windows face where the system lacks it, and lets the fonts prepared since the
+  // constructor go on to that face (see FontPreparation); the first form waits for them before
+  // it measures text.
   void Initialize();
   // The title: the caption of the error box, and the application name the window system knows
   // the program by (the class of its windows on X11).
@@ -64,7 +65,7 @@ class TApplication : public TComponent {
   void OwnedComponentDestroyed(TComponent* component) override;
 
  private:
-  std::unique_ptr<FontConfigurationLoad> font_configuration_;
+  std::unique_ptr<FontPreparation> font_preparation_;
   int argc_ = 1;
   char* argv_[2];
   std::unique_ptr<QApplication> qt_;

@@ -7,6 +7,7 @@
 
 #include "platform/components/form.h"
 #include "platform/ground/exceptions.h"
+#include "platform/ground/font_preparation.h"
 #include "platform/pictures/graphic.h"
 #include "platform/properties/component_factory.h"
 #include "platform/properties/property_table.h"
@@ -70,6 +71,8 @@ class DescriptionReader {
   }
 
   void Finish() {
+    // Labels measure their text as they learn they are loaded.
+    AwaitPreparedFonts();
     for (TComponent* component : form_.Components()) component->Loaded();
     form_.Loaded();
   }

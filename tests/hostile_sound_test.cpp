@@ -240,7 +240,7 @@ TEST_F(HostileSound, DamagedFilesAreRefusedWithATextOrPlayed) {
       {"A-law", Companded(6).Build(), Outcome::kOpens},
       {"mu-law", Companded(7).Build(), Outcome::kOpens},
       {"32-bit float", float32.Build(), Outcome::kOpens},
-      {"64-bit float", float64.Build(), Outcome::kRefused},
+      {"64-bit float", float64.Build(), Outcome::kOpens},
       {"IMA ADPCM", ImaAdpcm(256, 505).Build(), Outcome::kOpens},
       {"IMA ADPCM, blocks of 0 bytes", ImaAdpcm(0, 505).Build(), Outcome::kRefused},
       {"IMA ADPCM, blocks shorter than their header", ImaAdpcm(3, 505).Build(), Outcome::kRefused},

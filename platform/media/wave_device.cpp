@@ -13,6 +13,7 @@
 #include "platform/media/outputs/sound_connection_p.h"
 #include "platform/media/outputs/sound_output_p.h"
 #include "platform/media/shot/shot_feed_p.h"
+#include "platform/media/shot/sound_conversion_p.h"
 #include "platform/media/shot/sound_file_p.h"
 #include "platform/media/shot/wake_up_p.h"
 

@@ -17,6 +17,27 @@ void PutLe(Bytes& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
+Bytes Chunk(const char* tag, const Bytes& body) {
+  Bytes out;
+  PutTag(out, tag);
+  PutLe(out, static_cast<std::uint32_t>(body.size()), 4);
+  out.insert(out.end(), body.begin(), body.end());
+  if (body.size() % 2 != 0) out.push_back(0);
+  return out;
+}
+
+Bytes ExtensibleFormat(std::uint16_t subformat, std::uint16_t valid_bits) {
+  Bytes out;
+  PutLe(out, valid_bits, 2);
+  PutLe(out, 0, 4);
+  PutLe(out, subformat, 2);
+  for (const int byte :
+       {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}) {
+    out.push_back(static_cast<std::uint8_t>(byte));
+  }
+  return out;
+}
+
 std::uint16_t Wav::BlockAlign() const {
   return block_align >= 0 ? static_cast<std::uint16_t>(block_align)
                           : static_cast<std::uint16_t>(channels * bits / 8);
@@ -40,9 +61,11 @@ Bytes Wav::Build() const {
   PutTag(out, "RIFF");
   PutLe(out,
         riff_size >= 0 ? static_cast<std::uint32_t>(riff_size)
-                       : static_cast<std::uint32_t>(20 + fmt_size + samples.size()),
+                       : static_cast<std::uint32_t>(20 + fmt_size + samples.size() +
+                                                    before_fmt.size() + before_data.size()),
         4);
   PutTag(out, "WAVE");
+  out.insert(out.end(), before_fmt.begin(), before_fmt.end());
   PutTag(out, "fmt ");
   PutLe(out, fmt_size, 4);
   PutLe(out, format_tag, 2);
@@ -55,6 +78,7 @@ Bytes Wav::Build() const {
     PutLe(out, static_cast<std::uint32_t>(extension.size()), 2);
     out.insert(out.end(), extension.begin(), extension.end());
   }
+  out.insert(out.end(), before_data.begin(), before_data.end());
   PutTag(out, "data");
   PutLe(out,
         data_size >= 0 ? static_cast<std::uint32_t>(data_size)

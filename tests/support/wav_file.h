@@ -12,6 +12,13 @@ using Bytes = std::vector<std::uint8_t>;
 // Appends `value` as `bytes` little-endian bytes.
 void PutLe(Bytes& out, std::uint32_t value, int bytes);
 
+// A RIFF chunk: `tag`, the body's size, the body and, after a body of odd size, a pad byte.
+Bytes Chunk(const char* tag, const Bytes& body);
+
+// The extension of a WAVE_FORMAT_EXTENSIBLE "fmt " chunk (for Wav::extension; the Wav's tag is
+// then 0xFFFE): `valid_bits`, a channel mask of 0 and the GUID of format `subformat`.
+Bytes ExtensibleFormat(std::uint16_t subformat, std::uint16_t valid_bits);
+
 // The fields of a RIFF/WAVE file with one "fmt " and one "data" chunk, each of which a test
 // may spoil. The declared sizes follow the real ones unless set.
 struct Wav {
@@ -30,6 +37,9 @@ struct Wav {
   // When set, the sample data; else `frames` frames of a pattern that never sounds silent.
   bool raw = false;
   Bytes data;
+  // Whole chunks (see Chunk) that go before the "fmt " chunk and between it and "data".
+  Bytes before_fmt;
+  Bytes before_data;
 
   std::uint16_t BlockAlign() const;
   Bytes Samples() const;

@@ -3,18 +3,17 @@
 
 #include "platform/media/shot/sound_file_p.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/ground/exceptions.h"
-#include "platform/media/outputs/sdl_error_p.h"
+#include "platform/media/shot/compressed_wav_p.h"
 
 namespace {
 
@@ -82,64 +81,24 @@ std::vector<std::uint8_t> ReadRegularFile(const std::string& path) {
   return bytes;
 }
 
-// Releases a sample buffer that SDL_LoadWAV_RW handed out.
-struct FreeWav {
-  void operator()(Uint8* samples) const { SDL_FreeWAV(samples); }
-};
-
 }  // namespace
 
 DecodedSound ReadShotFile(const std::string& path) {
-  std::vector<std::uint8_t> file = ReadRegularFile(path);
-  SDL_AudioSpec file_format{};
-  Uint8* samples = nullptr;
-  Uint32 length = 0;
-  SDL_ClearError();
-  // With freesrc set SDL closes the memory stream, and accepts a null one.
-  if (SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1,
-                     &file_format, &samples, &length) == nullptr) {
-    Refuse(path, "is not a sound that can be played: " + SdlErrorText());
+  WavReading reading;
+  {
+    const std::vector<std::uint8_t> file = ReadRegularFile(path);
+    reading = ReadWav(file);
+    if (reading.outcome == WavReading::Outcome::kCompressed) reading = ReadCompressedWav(file);
   }
-  const std::unique_ptr<Uint8, FreeWav> owned(samples);
-  file = {};
-
-  DecodedSound sound;
-  sound.sample_format = file_format.format;
-  sound.channels = file_format.channels;
-  sound.rate = file_format.freq;
-  const Uint32 frame_bytes = SDL_AUDIO_BITSIZE(file_format.format) / 8 * file_format.channels;
-  if (frame_bytes == 0 || file_format.freq <= 0) Refuse(path, "is not a sound that can be played");
-  const Uint32 frames = length / frame_bytes;
-  const Uint32 seconds = frames / static_cast<Uint32>(file_format.freq);
-  if (seconds > kLongestShotSeconds ||
-      (seconds == kLongestShotSeconds && frames % static_cast<Uint32>(file_format.freq) != 0)) {
+  if (reading.outcome != WavReading::Outcome::kDecoded) {
+    Refuse(path, "is not a sound that can be played: " + reading.reason);
+  }
+  DecodedSound& sound = reading.sound;
+  const std::size_t frames = sound.Frames();
+  const auto rate = static_cast<std::size_t>(sound.rate);
+  const std::size_t seconds = frames / rate;
+  if (seconds > kLongestShotSeconds || (seconds == kLongestShotSeconds && frames % rate != 0)) {
     Refuse(path, "is too long for a shot: " + std::to_string(seconds) + " s");
   }
-  sound.bytes.assign(samples, samples + std::size_t{frames} * frame_bytes);
-  return sound;
-}
-
-PcmSound ConvertSound(const DecodedSound& sound, const SoundFormat& format,
-                      const std::string& path) {
-  PcmSound converted;
-  converted.format = format;
-  SDL_AudioCVT cvt{};
-  SDL_ClearError();
-  if (SDL_BuildAudioCVT(&cvt, sound.sample_format, static_cast<Uint8>(sound.channels), sound.rate,
-                        AUDIO_S16SYS, static_cast<Uint8>(format.channels), format.rate) < 0) {
-    Refuse(path, "cannot be converted for playing: " + SdlErrorText());
-  }
-  if (sound.bytes.empty()) return converted;
-  // Converted in place, in a buffer that holds the largest stage.
-  std::vector<Uint8> buffer(sound.bytes.size() * static_cast<std::size_t>(cvt.len_mult));
-  std::copy(sound.bytes.begin(), sound.bytes.end(), buffer.begin());
-  cvt.buf = buffer.data();
-  cvt.len = static_cast<int>(sound.bytes.size());
-  if (SDL_ConvertAudio(&cvt) != 0) {
-    Refuse(path, "cannot be converted for playing: " + SdlErrorText());
-  }
-  const std::size_t frames = static_cast<std::size_t>(cvt.len_cvt) / (2u * format.channels);
-  const auto* samples = reinterpret_cast<const std::int16_t*>(buffer.data());
-  converted.samples.assign(samples, samples + frames * format.channels);
-  return converted;
+  return std::move(sound);
 }

@@ -159,9 +159,20 @@ TEST(SoundConversion, ResampledSinesStayCloseToTheSine) {
     int from;
     int to;
     double hertz;
-  } cases[] = {{44100, 48000, 100},   {44100, 48000, 1000},  {44100, 48000, 10000},
-               {44100, 48000, 18000}, {48000, 44100, 1000},  {48000, 44100, 17000},
-               {22050, 48000, 8000},  {96000, 48000, 15000}, {8000, 48000, 3000}};
+  } cases[] = {{44100, 48000, 100},
+               {44100, 48000, 1000},
+               {44100, 48000, 10000},
+               {44100, 48000, 18000},
+               {48000, 44100, 1000},
+               {48000, 44100, 17000},
+               {22050, 48000, 8000},
+               {96000, 48000, 15000},
+               {8000, 48000, 3000},
+               // Rates whose output frames fall on too many fractions of an input frame for a
+               // row each: the filter is interpolated between rows.
+               {44101, 48000, 5000},
+               {44102, 48000, 5000},
+               {48000, 44102, 5000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.hertz << " Hz, " << c.from << " to " << c.to);
     const PcmSound converted = ConvertSound(Sine(c.from, c.hertz, 0.5, c.from / 2), {c.to, 1}, "x");
@@ -254,7 +265,10 @@ TEST(SoundConversion, ChannelsMixDownInWavOrder) {
        Frames(6, {{0, 0, 0, 0, 0, kHalf}}),
        2,
        {0, static_cast<std::int16_t>(std::lrint(16384 * std::sqrt(0.5) / scale))}},
-      {"5.1 at full scale does not clip", Frames(6, {{-1, -1, -1, -1, -1, -1}}), 2, {-32768, -32768}},
+      {"5.1 at full scale does not clip",
+       Frames(6, {{-1, -1, -1, -1, -1, -1}}),
+       2,
+       {-32768, -32768}},
       {"stereo to four channels, the rest silent",
        Frames(2, {{kHalf, -kHalf}}),
        4,

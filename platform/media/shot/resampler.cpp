@@ -138,8 +138,7 @@ std::vector<float> Resampler::Run(std::span<const float> in) const {
     if (exact_) {
       out[j] = Dot(&table_[rest * taps_], samples, taps_);
     } else {
-      const double position =
-          static_cast<double>(rest) * static_cast<double>(rows_) / static_cast<double>(out_rate_);
+      const double position = static_cast<double>(rest) * to_rows;
       const auto row = static_cast<std::size_t>(position);
       const float weight = static_cast<float>(position - static_cast<double>(row));
       const float* below = &table_[row * taps_];

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "platform/media/outputs/pulse_library_p.h"
+
 namespace {
 
 // Whether the failure text names `name`.
@@ -68,6 +70,11 @@ TEST(SharedLibrary, LaterFunctionsAreNotLookedUpAfterAMissingOne) {
   EXPECT_EQ(present, nullptr);
   EXPECT_TRUE(Names(library.Failure(), "marrowtide_absent_function")) << library.Failure();
   EXPECT_FALSE(Names(library.Failure(), "getpid")) << library.Failure();
+}
+
+TEST(PulseLibrary, LoadsAndAnswers) {
+  ASSERT_EQ(Pulse().failure, "");
+  EXPECT_STREQ(Pulse().pa_strerror(PA_ERR_CONNECTIONREFUSED), "Connection refused");
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 
 #include "platform/media/outputs/shared_library_p.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "platform/media/outputs/pulse_library_p.h"
+#include "platform/media/outputs/sdl_library_p.h"
 
 namespace {
 
@@ -70,6 +72,15 @@ TEST(SharedLibrary, LaterFunctionsAreNotLookedUpAfterAMissingOne) {
   EXPECT_EQ(present, nullptr);
   EXPECT_TRUE(Names(library.Failure(), "marrowtide_absent_function")) << library.Failure();
   EXPECT_FALSE(Names(library.Failure(), "getpid")) << library.Failure();
+}
+
+// This program links SDL2 itself: loading it again gives the library already there.
+TEST(SdlLibrary, LoadsTheLibraryTheProcessHasLinked) {
+  ASSERT_EQ(Sdl().failure, "");
+  EXPECT_EQ(Sdl().SDL_OpenAudioDevice, &SDL_OpenAudioDevice);
+  // One library, so one error state: what the linked SDL sets, the loaded one reads.
+  SDL_SetError("set through the linked SDL");
+  EXPECT_STREQ(Sdl().SDL_GetError(), "set through the linked SDL");
 }
 
 TEST(PulseLibrary, LoadsAndAnswers) {

@@ -9,16 +9,21 @@
 
 #include "platform/media/outputs/shared_library_p.h"
 
-// Every SDL function the SDL output calls.
+// Every SDL function the media layer calls: the SDL output and the shot file's decoding.
 #define MARROWTIDE_SDL_FUNCTIONS(F) \
+  F(SDL_BuildAudioCVT)              \
   F(SDL_ClearError)                 \
   F(SDL_CloseAudioDevice)           \
+  F(SDL_ConvertAudio)               \
+  F(SDL_FreeWAV)                    \
   F(SDL_GetAudioDeviceStatus)       \
   F(SDL_GetError)                   \
   F(SDL_InitSubSystem)              \
+  F(SDL_LoadWAV_RW)                 \
   F(SDL_OpenAudioDevice)            \
   F(SDL_PauseAudioDevice)           \
   F(SDL_QuitSubSystem)              \
+  F(SDL_RWFromConstMem)             \
   F(SDL_SetHint)
 
 // SDL2 (libSDL2-2.0.so.0), loaded the first time it is needed.

@@ -22,6 +22,13 @@ namespace {
   throw EMCIDeviceError("The sound file " + path + " " + why);
 }
 
+// SDL2 decodes and converts the shot; without it no sound file can be played.
+void RequireSdl(const std::string& path) {
+  if (!Sdl().failure.empty()) {
+    Refuse(path, "cannot be played, as SDL2 is not installed: " + Sdl().failure);
+  }
+}
+
 // What a file that is not a regular one is, in words.
 const char* KindOf(mode_t mode) {
   if (S_ISDIR(mode)) return "a folder";
@@ -84,20 +91,21 @@ std::vector<std::uint8_t> ReadRegularFile(const std::string& path) {
 
 // Releases a sample buffer that SDL_LoadWAV_RW handed out.
 struct FreeWav {
-  void operator()(Uint8* samples) const { SDL_FreeWAV(samples); }
+  void operator()(Uint8* samples) const { Sdl().SDL_FreeWAV(samples); }
 };
 
 }  // namespace
 
 DecodedSound ReadShotFile(const std::string& path) {
   std::vector<std::uint8_t> file = ReadRegularFile(path);
+  RequireSdl(path);
   SDL_AudioSpec file_format{};
   Uint8* samples = nullptr;
   Uint32 length = 0;
-  SDL_ClearError();
+  Sdl().SDL_ClearError();
   // With freesrc set SDL closes the memory stream, and accepts a null one.
-  if (SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1,
-                     &file_format, &samples, &length) == nullptr) {
+  if (Sdl().SDL_LoadWAV_RW(Sdl().SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1,
+                           &file_format, &samples, &length) == nullptr) {
     Refuse(path, "is not a sound that can be played: " + SdlErrorText());
   }
   const std::unique_ptr<Uint8, FreeWav> owned(samples);
@@ -121,12 +129,14 @@ DecodedSound ReadShotFile(const std::string& path) {
 
 PcmSound ConvertSound(const DecodedSound& sound, const SoundFormat& format,
                       const std::string& path) {
+  RequireSdl(path);
   PcmSound converted;
   converted.format = format;
   SDL_AudioCVT cvt{};
-  SDL_ClearError();
-  if (SDL_BuildAudioCVT(&cvt, sound.sample_format, static_cast<Uint8>(sound.channels), sound.rate,
-                        AUDIO_S16SYS, static_cast<Uint8>(format.channels), format.rate) < 0) {
+  Sdl().SDL_ClearError();
+  if (Sdl().SDL_BuildAudioCVT(&cvt, sound.sample_format, static_cast<Uint8>(sound.channels),
+                              sound.rate, AUDIO_S16SYS, static_cast<Uint8>(format.channels),
+                              format.rate) < 0) {
     Refuse(path, "cannot be converted for playing: " + SdlErrorText());
   }
   if (sound.bytes.empty()) return converted;
@@ -135,7 +145,7 @@ PcmSound ConvertSound(const DecodedSound& sound, const SoundFormat& format,
   std::copy(sound.bytes.begin(), sound.bytes.end(), buffer.begin());
   cvt.buf = buffer.data();
   cvt.len = static_cast<int>(sound.bytes.size());
-  if (SDL_ConvertAudio(&cvt) != 0) {
+  if (Sdl().SDL_ConvertAudio(&cvt) != 0) {
     Refuse(path, "cannot be converted for playing: " + SdlErrorText());
   }
   const std::size_t frames = static_cast<std::size_t>(cvt.len_cvt) / (2u * format.channels);

@@ -23,7 +23,6 @@ enum Order {
   kDecodeOrder = 40,
   kTickOrder = 50,
   kTickAreaOrder = 60,
-  kHitOrder = 70,
   kTimerOrder = 110,
 };
 

@@ -152,10 +152,15 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the program links to, as dpkg-shlibdeps finds them.
+# The libraries the program links to, as dpkg-shlibdeps finds them, after those it loads when
+# a way to sound is tried, which dpkg-shlibdeps cannot see: SDL2 for the sound without a server,
+# a driver SDL_AUDIODRIVER names and the compressed WAV formats (2.0.12 gives the stream's
+# application name); libpulse for a PulseAudio server.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt's Wayland platform for Wayland sessions; the sans-serif face the window's font falls to.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.12)")
+# Qt's Wayland platform for Wayland sessions; the sans-serif face the window's font falls to;
+# libpulse, above.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-liberation2, libpulse0 (>= 0.99.1)")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Until the project has a mail address, its package names a placeholder, and says so to
 # lintian; a packager's own address needs no excuse.

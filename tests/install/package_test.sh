@@ -5,8 +5,8 @@
 # The Debian package: `cpack -G DEB` on the build folder (written to a scratch folder) gives
 # marrowtide_<version>_<arch>.deb holding exactly the installed files with their modes and the
 # relative link, with the lintian override for the placeholder maintainer beside them, and a
-# control file with the libraries dpkg-shlibdeps found, the recommended packages and the
-# section. lintian finds no error and no warning in it (pedantic and experimental tags shown,
+# control file with the libraries dpkg-shlibdeps found and those the program loads itself,
+# the recommended packages and the section; the program does not link libpulse or SDL2. lintian finds no error and no warning in it (pedantic and experimental tags shown,
 # overrides only from packaging/lintian-overrides), hardening-check passes on its program, its
 # copyright file is machine-readable and its changelog and AppStream releases agree with each
 # other and with the version.
@@ -54,11 +54,14 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Section)" == games ]] || fail "Section is $(field Section)"
 [[ -n "$(field Maintainer)" ]] || fail "no Maintainer"
 [[ -n "$(field Description)" ]] || fail "no Description"
-[[ "$(field Recommends)" == "qt6-wayland, fonts-liberation2" ]] ||
+[[ "$(field Recommends)" == "qt6-wayland, fonts-liberation2, libpulse0 (>= 0.99.1)" ]] ||
   fail "Recommends is '$(field Recommends)'"
-# Depends as dpkg-shlibdeps computes it from the program's libraries, with versions.
+# Depends as dpkg-shlibdeps computes it from the program's libraries, with versions, and SDL2,
+# which the program loads itself.
 depends="$(field Depends)"
-for library in libqt6widgets6 libqt6gui6 libqt6core6 libsdl2-2.0-0 libjpeg62-turbo libc6; do
+[[ ", $depends," == *", libsdl2-2.0-0 (>= 2.0.12),"* ]] ||
+  fail "Depends lacks libsdl2-2.0-0 (>= 2.0.12): $depends"
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libpipewire-0.3-0 libjpeg62-turbo libc6; do
   [[ ", $depends," == *", $library (>= "* ]] ||
     fail "Depends lacks a versioned $library: $depends"
 done
@@ -76,6 +79,11 @@ grep -E '^[IPX]: ' "$scratch/lintian.log" >&2 || true
 unpacked="$scratch/unpacked"
 dpkg-deb -x "$deb" "$unpacked"
 program="$unpacked/usr/lib/games/marrowtide/marrowtide"
+# libpulse and SDL2 are loaded only when their way to sound is tried, never at start.
+needed="$(readelf -d "$program" | sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p')"
+[[ -n "$needed" ]] || fail "readelf shows no NEEDED library of the program"
+! grep -E '^lib(pulse|SDL2)' <<<"$needed" >/dev/null ||
+  fail "the program still links: $(grep -E '^lib(pulse|SDL2)' <<<"$needed" | paste -sd ' ')"
 # Debian 12's own start-up objects (crt1.o, crti.o) carry no control-flow protection mark, so
 # no program linked there gets one, however it is compiled: hardening-check is told so, and
 # the program's own code is checked for the indirect-branch landing pads that

@@ -3,11 +3,10 @@
 
 #include "platform/media/outputs/pulse_output_p.h"
 
-#include <pulse/pulseaudio.h>
-
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/media/outputs/pulse_library_p.h"
 #include "platform/media/outputs/sound_source_p.h"
 
 namespace {
@@ -27,44 +26,49 @@ constexpr pa_usec_t kAnswerTimeoutUs = 1'000'000;
 
 // The names, and the role that tells the server's policy what the stream is for.
 pa_proplist* PropertiesOf(const StreamNames& names) {
-  pa_proplist* properties = pa_proplist_new();
-  pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, names.application.c_str());
-  pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, names.icon.c_str());
-  pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, names.application.c_str());
-  pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "game");
+  pa_proplist* properties = Pulse().pa_proplist_new();
+  Pulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, names.application.c_str());
+  Pulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, names.icon.c_str());
+  Pulse().pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, names.application.c_str());
+  Pulse().pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "game");
   return properties;
 }
 
 }  // namespace
 
-void PulseOutput::LoopMutex::Lock() { pa_threaded_mainloop_lock(loop); }
+void PulseOutput::LoopMutex::Lock() { Pulse().pa_threaded_mainloop_lock(loop); }
 
-void PulseOutput::LoopMutex::Unlock() { pa_threaded_mainloop_unlock(loop); }
+void PulseOutput::LoopMutex::Unlock() { Pulse().pa_threaded_mainloop_unlock(loop); }
 
 PulseOutput::PulseOutput(const StreamNames& names) : names_(names) {}
 
 OpenedOutput PulseOutput::Connect(const StreamNames& names) {
+  // Without libpulse there is no PulseAudio to ask, as when no server runs: the next way is
+  // tried, and what the player reads comes from that one.
+  if (!Pulse().failure.empty()) return OutputFailure{true, Pulse().failure};
   std::unique_ptr<PulseOutput> output(new PulseOutput(names));
-  output->loop_.loop = pa_threaded_mainloop_new();
-  if (output->loop_.loop == nullptr || pa_threaded_mainloop_start(output->loop_.loop) < 0) {
+  output->loop_.loop = Pulse().pa_threaded_mainloop_new();
+  if (output->loop_.loop == nullptr || Pulse().pa_threaded_mainloop_start(output->loop_.loop) < 0) {
     return OutputFailure{false, "PulseAudio could not start its thread"};
   }
   const Locked lock(output->loop_);
   if (std::optional<OutputFailure> failure = output->ConnectLocked(true)) return *failure;
   output->WaitForStreamLocked();
-  const pa_context_state_t context = pa_context_get_state(output->context_);
+  const pa_context_state_t context = Pulse().pa_context_get_state(output->context_);
   if (context == PA_CONTEXT_FAILED || context == PA_CONTEXT_TERMINATED) {
-    const int error = pa_context_errno(output->context_);
+    const int error = Pulse().pa_context_errno(output->context_);
     return OutputFailure{error == PA_ERR_CONNECTIONREFUSED,
                          error == PA_ERR_CONNECTIONREFUSED
                              ? "PulseAudio is not running"
-                             : std::string("PulseAudio failed: ") + pa_strerror(error)};
+                             : std::string("PulseAudio failed: ") + Pulse().pa_strerror(error)};
   }
-  if (output->stream_ == nullptr || pa_stream_get_state(output->stream_) != PA_STREAM_READY) {
-    return OutputFailure{false, output->timed_out_
-                                    ? "The PulseAudio sound server did not answer within a second"
-                                    : std::string("PulseAudio refused the stream: ") +
-                                          pa_strerror(pa_context_errno(output->context_))};
+  if (output->stream_ == nullptr ||
+      Pulse().pa_stream_get_state(output->stream_) != PA_STREAM_READY) {
+    return OutputFailure{false,
+                         output->timed_out_
+                             ? "The PulseAudio sound server did not answer within a second"
+                             : std::string("PulseAudio refused the stream: ") +
+                                   Pulse().pa_strerror(Pulse().pa_context_errno(output->context_))};
   }
   return output;
 }
@@ -75,8 +79,8 @@ PulseOutput::~PulseOutput() {
     const Locked lock(loop_);
     DisconnectLocked();
   }
-  pa_threaded_mainloop_stop(loop_.loop);
-  pa_threaded_mainloop_free(loop_.loop);
+  Pulse().pa_threaded_mainloop_stop(loop_.loop);
+  Pulse().pa_threaded_mainloop_free(loop_.loop);
 }
 
 std::optional<OutputFailure> PulseOutput::ConnectLocked(bool corked) {
@@ -84,16 +88,17 @@ std::optional<OutputFailure> PulseOutput::ConnectLocked(bool corked) {
   corked_ = corked;
   timed_out_ = false;
   pa_proplist* properties = PropertiesOf(names_);
-  context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_.loop),
-                                          names_.application.c_str(), properties);
-  pa_proplist_free(properties);
+  context_ = Pulse().pa_context_new_with_proplist(Pulse().pa_threaded_mainloop_get_api(loop_.loop),
+                                                  names_.application.c_str(), properties);
+  Pulse().pa_proplist_free(properties);
   if (context_ == nullptr) return OutputFailure{false, "PulseAudio could not start"};
-  pa_context_set_state_callback(context_, &PulseOutput::OnContextState, this);
-  if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-    const int error = pa_context_errno(context_);
+  Pulse().pa_context_set_state_callback(context_, &PulseOutput::OnContextState, this);
+  if (Pulse().pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    const int error = Pulse().pa_context_errno(context_);
     const bool absent = error == PA_ERR_CONNECTIONREFUSED || error == PA_ERR_INVALIDSERVER;
-    return OutputFailure{absent, absent ? "PulseAudio is not running"
-                                        : std::string("PulseAudio failed: ") + pa_strerror(error)};
+    return OutputFailure{absent,
+                         absent ? "PulseAudio is not running"
+                                : std::string("PulseAudio failed: ") + Pulse().pa_strerror(error)};
   }
   return std::nullopt;
 }
@@ -101,15 +106,15 @@ std::optional<OutputFailure> PulseOutput::ConnectLocked(bool corked) {
 void PulseOutput::CreateStreamLocked() {
   const pa_sample_spec format{PA_SAMPLE_S16NE, rate_, kChannels};
   pa_proplist* properties = PropertiesOf(names_);
-  stream_ = pa_stream_new_with_proplist(context_, names_.application.c_str(), &format, nullptr,
-                                        properties);
-  pa_proplist_free(properties);
+  stream_ = Pulse().pa_stream_new_with_proplist(context_, names_.application.c_str(), &format,
+                                                nullptr, properties);
+  Pulse().pa_proplist_free(properties);
   if (stream_ == nullptr) {
     broken_ = true;
     return;
   }
-  pa_stream_set_state_callback(stream_, &PulseOutput::OnStreamState, this);
-  pa_stream_set_write_callback(stream_, &PulseOutput::OnWrite, this);
+  Pulse().pa_stream_set_state_callback(stream_, &PulseOutput::OnStreamState, this);
+  Pulse().pa_stream_set_write_callback(stream_, &PulseOutput::OnWrite, this);
   pa_buffer_attr buffer{};
   buffer.maxlength = static_cast<std::uint32_t>(-1);
   buffer.tlength = kQueuedFrames * kFrameBytes;
@@ -118,47 +123,47 @@ void PulseOutput::CreateStreamLocked() {
   buffer.fragsize = static_cast<std::uint32_t>(-1);
   const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY |
                                                     (corked_ ? PA_STREAM_START_CORKED : 0));
-  if (pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
+  if (Pulse().pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
     broken_ = true;
   }
 }
 
 void PulseOutput::DisconnectLocked() {
   if (stream_ != nullptr) {
-    pa_stream_set_state_callback(stream_, nullptr, nullptr);
-    pa_stream_set_write_callback(stream_, nullptr, nullptr);
-    pa_stream_disconnect(stream_);
-    pa_stream_unref(stream_);
+    Pulse().pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    Pulse().pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    Pulse().pa_stream_disconnect(stream_);
+    Pulse().pa_stream_unref(stream_);
     stream_ = nullptr;
   }
   if (context_ != nullptr) {
-    pa_context_set_state_callback(context_, nullptr, nullptr);
-    pa_context_disconnect(context_);
-    pa_context_unref(context_);
+    Pulse().pa_context_set_state_callback(context_, nullptr, nullptr);
+    Pulse().pa_context_disconnect(context_);
+    Pulse().pa_context_unref(context_);
     context_ = nullptr;
   }
 }
 
 void PulseOutput::WaitForStreamLocked() {
-  pa_time_event* timer = pa_context_rttime_new(
-      context_, pa_rtclock_now() + kAnswerTimeoutUs,
+  pa_time_event* timer = Pulse().pa_context_rttime_new(
+      context_, Pulse().pa_rtclock_now() + kAnswerTimeoutUs,
       [](pa_mainloop_api*, pa_time_event*, const timeval*, void* data) {
         auto* self = static_cast<PulseOutput*>(data);
         self->loop_.AssertHeld();
         self->timed_out_ = true;
-        pa_threaded_mainloop_signal(self->loop_.loop, 0);
+        Pulse().pa_threaded_mainloop_signal(self->loop_.loop, 0);
       },
       this);
   const auto settled = [this]() REQUIRES(loop_) {
-    const pa_context_state_t context = pa_context_get_state(context_);
+    const pa_context_state_t context = Pulse().pa_context_get_state(context_);
     if (context == PA_CONTEXT_FAILED || context == PA_CONTEXT_TERMINATED) return true;
     if (stream_ == nullptr) return false;
-    const pa_stream_state_t stream = pa_stream_get_state(stream_);
+    const pa_stream_state_t stream = Pulse().pa_stream_get_state(stream_);
     return stream == PA_STREAM_READY || stream == PA_STREAM_FAILED ||
            stream == PA_STREAM_TERMINATED;
   };
-  while (!settled() && !timed_out_ && !broken_) pa_threaded_mainloop_wait(loop_.loop);
-  if (timer != nullptr) pa_threaded_mainloop_get_api(loop_.loop)->time_free(timer);
+  while (!settled() && !timed_out_ && !broken_) Pulse().pa_threaded_mainloop_wait(loop_.loop);
+  if (timer != nullptr) Pulse().pa_threaded_mainloop_get_api(loop_.loop)->time_free(timer);
 }
 
 SoundFormat PulseOutput::Format() const { return {static_cast<int>(rate_.load()), kChannels}; }
@@ -169,17 +174,17 @@ void PulseOutput::SetNames(const StreamNames& names) {
   const Locked lock(loop_);
   names_ = names;
   pa_proplist* properties = PropertiesOf(names_);
-  if (context_ != nullptr && pa_context_get_state(context_) == PA_CONTEXT_READY) {
-    pa_operation* done =
-        pa_context_proplist_update(context_, PA_UPDATE_REPLACE, properties, nullptr, nullptr);
-    if (done != nullptr) pa_operation_unref(done);
+  if (context_ != nullptr && Pulse().pa_context_get_state(context_) == PA_CONTEXT_READY) {
+    pa_operation* done = Pulse().pa_context_proplist_update(context_, PA_UPDATE_REPLACE, properties,
+                                                            nullptr, nullptr);
+    if (done != nullptr) Pulse().pa_operation_unref(done);
   }
-  if (stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY) {
+  if (stream_ != nullptr && Pulse().pa_stream_get_state(stream_) == PA_STREAM_READY) {
     pa_operation* done =
-        pa_stream_proplist_update(stream_, PA_UPDATE_REPLACE, properties, nullptr, nullptr);
-    if (done != nullptr) pa_operation_unref(done);
+        Pulse().pa_stream_proplist_update(stream_, PA_UPDATE_REPLACE, properties, nullptr, nullptr);
+    if (done != nullptr) Pulse().pa_operation_unref(done);
   }
-  pa_proplist_free(properties);
+  Pulse().pa_proplist_free(properties);
 }
 
 void PulseOutput::SetSource(SoundSource* source) { source_ = source; }
@@ -198,12 +203,12 @@ SoundResult PulseOutput::Start(std::size_t silent_frames) {
   if (silent_frames >= kQueuedFrames) {
     // The silence queued ahead (up to the whole target buffer) is dropped, so the sound comes
     // next; the server then asks for a buffer's worth at once.
-    pa_operation* flushed = pa_stream_flush(stream_, nullptr, nullptr);
-    if (flushed != nullptr) pa_operation_unref(flushed);
+    pa_operation* flushed = Pulse().pa_stream_flush(stream_, nullptr, nullptr);
+    if (flushed != nullptr) Pulse().pa_operation_unref(flushed);
   }
   if (corked_) {
-    pa_operation* uncorked = pa_stream_cork(stream_, 0, nullptr, nullptr);
-    if (uncorked != nullptr) pa_operation_unref(uncorked);
+    pa_operation* uncorked = Pulse().pa_stream_cork(stream_, 0, nullptr, nullptr);
+    if (uncorked != nullptr) Pulse().pa_operation_unref(uncorked);
     corked_ = false;
   }
   return SoundResult::Success();
@@ -212,7 +217,7 @@ SoundResult PulseOutput::Start(std::size_t silent_frames) {
 void PulseOutput::OnContextState(pa_context* context, void* data) {
   auto* self = static_cast<PulseOutput*>(data);
   self->loop_.AssertHeld();
-  switch (pa_context_get_state(context)) {
+  switch (Pulse().pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
       if (self->stream_ != nullptr) break;
       if (self->rate_ != 0) {
@@ -222,8 +227,8 @@ void PulseOutput::OnContextState(pa_context* context, void* data) {
       // The first stream runs at the default sink's rate, so the server need not resample; a
       // stream made anew keeps it, as the sound was converted to it.
       if (pa_operation* asked =
-              pa_context_get_server_info(context, &PulseOutput::OnServerInfo, self)) {
-        pa_operation_unref(asked);
+              Pulse().pa_context_get_server_info(context, &PulseOutput::OnServerInfo, self)) {
+        Pulse().pa_operation_unref(asked);
       } else {
         self->broken_ = true;
       }
@@ -235,18 +240,18 @@ void PulseOutput::OnContextState(pa_context* context, void* data) {
     default:
       break;
   }
-  pa_threaded_mainloop_signal(self->loop_.loop, 0);
+  Pulse().pa_threaded_mainloop_signal(self->loop_.loop, 0);
 }
 
 void PulseOutput::OnServerInfo(pa_context* context, const pa_server_info* info, void* data) {
   auto* self = static_cast<PulseOutput*>(data);
   self->loop_.AssertHeld();
   pa_operation* asked = info != nullptr && info->default_sink_name != nullptr
-                            ? pa_context_get_sink_info_by_name(context, info->default_sink_name,
-                                                               &PulseOutput::OnSinkInfo, self)
+                            ? Pulse().pa_context_get_sink_info_by_name(
+                                  context, info->default_sink_name, &PulseOutput::OnSinkInfo, self)
                             : nullptr;
   if (asked != nullptr) {
-    pa_operation_unref(asked);
+    Pulse().pa_operation_unref(asked);
   } else {
     self->rate_ = kDefaultRate;
     self->CreateStreamLocked();
@@ -263,15 +268,15 @@ void PulseOutput::OnSinkInfo(pa_context*, const pa_sink_info* info, int last, vo
   if (last == 0) return;
   if (self->rate_ == 0) self->rate_ = kDefaultRate;
   if (self->stream_ == nullptr) self->CreateStreamLocked();
-  pa_threaded_mainloop_signal(self->loop_.loop, 0);
+  Pulse().pa_threaded_mainloop_signal(self->loop_.loop, 0);
 }
 
 void PulseOutput::OnStreamState(pa_stream* stream, void* data) {
   auto* self = static_cast<PulseOutput*>(data);
   self->loop_.AssertHeld();
-  const pa_stream_state_t state = pa_stream_get_state(stream);
+  const pa_stream_state_t state = Pulse().pa_stream_get_state(stream);
   if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) self->broken_ = true;
-  pa_threaded_mainloop_signal(self->loop_.loop, 0);
+  Pulse().pa_threaded_mainloop_signal(self->loop_.loop, 0);
 }
 
 void PulseOutput::OnWrite(pa_stream* stream, std::size_t bytes, void* data) {
@@ -282,10 +287,10 @@ void PulseOutput::OnWrite(pa_stream* stream, std::size_t bytes, void* data) {
   while (bytes >= kFrameBytes) {
     void* buffer = nullptr;
     std::size_t granted = bytes;
-    if (pa_stream_begin_write(stream, &buffer, &granted) < 0 || buffer == nullptr) return;
+    if (Pulse().pa_stream_begin_write(stream, &buffer, &granted) < 0 || buffer == nullptr) return;
     const std::size_t frames = std::min(granted, bytes) / kFrameBytes;
     if (frames == 0) {
-      pa_stream_cancel_write(stream);
+      Pulse().pa_stream_cancel_write(stream);
       return;
     }
     auto* out = static_cast<std::int16_t*>(buffer);
@@ -295,13 +300,13 @@ void PulseOutput::OnWrite(pa_stream* stream, std::size_t bytes, void* data) {
       std::fill_n(out, frames * kChannels, std::int16_t{0});
       busy = false;
     }
-    pa_stream_write(stream, buffer, frames * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE);
+    Pulse().pa_stream_write(stream, buffer, frames * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE);
     bytes -= frames * kFrameBytes;
   }
   // Runs on the loop's thread, so with the loop locked; Start may have come meanwhile.
   if (!busy && !self->corked_ && (source == nullptr || source->Idle())) {
-    pa_operation* corked = pa_stream_cork(stream, 1, nullptr, nullptr);
-    if (corked != nullptr) pa_operation_unref(corked);
+    pa_operation* corked = Pulse().pa_stream_cork(stream, 1, nullptr, nullptr);
+    if (corked != nullptr) Pulse().pa_operation_unref(corked);
     self->corked_ = true;
   }
 }

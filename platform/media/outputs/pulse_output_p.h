@@ -33,7 +33,7 @@ struct pa_threaded_mainloop;
 class PulseOutput : public SoundOutput {
  public:
   // Connects and creates the stream, corked, waiting up to a second for the server's answer.
-  // Any thread, one output at a time.
+  // Without libpulse installed, PulseAudio counts as absent. Any thread, one output at a time.
   static OpenedOutput Connect(const StreamNames& names);
   PulseOutput(const PulseOutput&) = delete;
   PulseOutput& operator=(const PulseOutput&) = delete;

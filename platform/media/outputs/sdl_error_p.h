@@ -3,12 +3,12 @@
 
 #pragma once
 
-#include <SDL.h>
-
 #include <string>
+
+#include "platform/media/outputs/sdl_library_p.h"
 
 // SDL's text for the error it just reported, never empty.
 inline std::string SdlErrorText() {
-  const char* text = SDL_GetError();
+  const char* text = Sdl().SDL_GetError();
   return (text != nullptr && *text != '\0') ? text : "Unknown error code";
 }

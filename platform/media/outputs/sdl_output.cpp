@@ -30,16 +30,19 @@ constexpr char kDeviceStoppedText[] = "The audio device has stopped";
 
 OpenedOutput SdlOutput::Open(const SoundFormat& wanted, const char* driver,
                              const StreamNames& names) {
+  if (!Sdl().failure.empty()) {
+    return OutputFailure{false, "SDL2 is not installed, or is too old: " + Sdl().failure};
+  }
   std::unique_ptr<SdlOutput> output(new SdlOutput);
   output->SetNames(names);
   // SDL would turn SIGINT and SIGTERM into events nobody reads, leaving the program unkillable.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  Sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   const char* named = std::getenv("SDL_AUDIODRIVER");
   if ((named == nullptr || *named == '\0') && driver != nullptr) {
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
+    Sdl().SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
   }
-  SDL_ClearError();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return OutputFailure{false, SdlErrorText()};
+  Sdl().SDL_ClearError();
+  if (Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return OutputFailure{false, SdlErrorText()};
   output->subsystem_ = true;
 
   SDL_AudioSpec asked{};
@@ -49,19 +52,19 @@ OpenedOutput SdlOutput::Open(const SoundFormat& wanted, const char* driver,
   asked.samples = kRequestedFrames;
   asked.callback = &SdlOutput::Fill;
   asked.userdata = output.get();
-  SDL_ClearError();
+  Sdl().SDL_ClearError();
   output->device_ =
-      SDL_OpenAudioDevice(nullptr, 0, &asked, &output->spec_,
-                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
-                              SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+      Sdl().SDL_OpenAudioDevice(nullptr, 0, &asked, &output->spec_,
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
+                                    SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   if (output->device_ == 0) return OutputFailure{false, SdlErrorText()};
   return output;
 }
 
 SdlOutput::~SdlOutput() {
   // Waits for SDL's audio thread, which is at most one short period away.
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
-  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (device_ != 0) Sdl().SDL_CloseAudioDevice(device_);
+  if (subsystem_) Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 SoundFormat SdlOutput::Format() const { return {spec_.freq, spec_.channels}; }
@@ -70,17 +73,17 @@ int SdlOutput::PeriodFrames() const { return spec_.samples; }
 
 void SdlOutput::SetNames(const StreamNames& names) {
   // Sound servers read the application name when SDL's driver starts.
-  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, names.application.c_str());
+  Sdl().SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, names.application.c_str());
 }
 
 void SdlOutput::SetSource(SoundSource* source) {
   // The device is still paused, so its thread calls no Fill yet; unpausing publishes the source.
   source_ = source;
-  SDL_PauseAudioDevice(device_, 0);
+  Sdl().SDL_PauseAudioDevice(device_, 0);
 }
 
 SoundResult SdlOutput::Start(std::size_t) {
-  return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING
+  return Sdl().SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING
              ? SoundResult::Success()
              : SoundResult::Failure(kDeviceStoppedText);
 }

@@ -21,8 +21,9 @@
 // which reads the source through an atomic and takes no lock the owner takes.
 class SdlOutput : public SoundOutput {
  public:
-  // Opens the device, or says why not in SDL's text. `driver` is used only where
-  // SDL_AUDIODRIVER is unset; null for SDL's own choice. The owner's thread.
+  // Opens the device, or says why not in SDL's text; fails when SDL2 cannot be loaded.
+  // `driver` is used only where SDL_AUDIODRIVER is unset; null for SDL's own choice. The
+  // owner's thread.
   static OpenedOutput Open(const SoundFormat& wanted, const char* driver, const StreamNames& names);
   SdlOutput(const SdlOutput&) = delete;
   SdlOutput& operator=(const SdlOutput&) = delete;

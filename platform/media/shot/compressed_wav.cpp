@@ -14,20 +14,25 @@ namespace {
 
 // Releases a sample buffer that SDL_LoadWAV_RW handed out.
 struct FreeWav {
-  void operator()(Uint8* samples) const { SDL_FreeWAV(samples); }
+  void operator()(Uint8* samples) const { Sdl().SDL_FreeWAV(samples); }
 };
 
 }  // namespace
 
 WavReading ReadCompressedWav(std::span<const std::uint8_t> bytes) {
   WavReading reading;
+  if (!Sdl().failure.empty()) {
+    reading.reason =
+        "it is compressed, and SDL2, which decodes it, is not installed: " + Sdl().failure;
+    return reading;
+  }
   SDL_AudioSpec file_format{};
   Uint8* samples = nullptr;
   Uint32 length = 0;
-  SDL_ClearError();
+  Sdl().SDL_ClearError();
   // With freesrc set SDL closes the memory stream, and accepts a null one.
-  if (SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
-                     &file_format, &samples, &length) == nullptr) {
+  if (Sdl().SDL_LoadWAV_RW(Sdl().SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())),
+                           1, &file_format, &samples, &length) == nullptr) {
     reading.reason = SdlErrorText();
     return reading;
   }

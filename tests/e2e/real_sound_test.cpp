@@ -16,9 +16,11 @@
 #include <QPoint>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,21 @@ class GameOnSoundServer : public testing::Test {
     ASSERT_EQ(screen_->GameWindows().size(), 1u) << "an error box came up on the shot";
   }
 
+  // The files mapped into the game's process whose names hold any of `names`.
+  std::set<std::string> MappedFilesNamed(const std::vector<std::string>& names) const {
+    std::ifstream maps("/proc/" + std::to_string(game_->Pid()) + "/maps");
+    std::set<std::string> found;
+    std::string line;
+    while (std::getline(maps, line)) {
+      const std::size_t path = line.find('/');
+      if (path == std::string::npos) continue;
+      for (const std::string& name : names) {
+        if (line.find(name, path) != std::string::npos) found.insert(line.substr(path));
+      }
+    }
+    return found;
+  }
+
   // Whether the game's stream is playing now.
   bool ShotPlaying() const {
     for (const harness::PlaybackStream& stream : sound_->PlaybackStreams()) {
@@ -212,6 +229,19 @@ TEST_F(GameOnSoundServer, StartWithTheServerFrozenShowsTheBoxThenTheWindow) {
   })) << "no game window within 5 s of closing the box";
   ASSERT_TRUE(Running());
   CloseAndExpectPromptExit(window, "after a start with the server frozen");
+}
+
+// On PipeWire the game plays through PipeWire's own client library: PulseAudio's and SDL's,
+// which it falls back on without PipeWire, are never loaded, neither for the first frame nor
+// for a shot.
+TEST_F(GameOnSoundServer, PlaysThroughPipeWireWithoutLoadingTheFallbackLibraries) {
+  UseShippedShot();
+  Launch();
+  ASSERT_NO_FATAL_FAILURE(StartAndHit());
+  ASSERT_TRUE(PollUntil(seconds(5), [&] { return !ShotPlaying(); }));
+  ASSERT_FALSE(MappedFilesNamed({"libpipewire-0.3.so"}).empty())
+      << "the game does not map PipeWire's library: the check below would see nothing";
+  EXPECT_EQ(MappedFilesNamed({"libpulse", "libSDL2"}), std::set<std::string>{});
 }
 
 // In the sanitizer build this is the run a desktop session sees: LeakSanitizer checks at the

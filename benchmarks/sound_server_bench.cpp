@@ -542,45 +542,60 @@ void ClickToPhoton(bench::ScreenWatch& screen, GameShooter& game, int pairs,
   WriteFigure(bench::kClickToPhotonOrder, "click_to_photon_missed", missed, "clicks", 0);
 }
 
-// Tick to photon over `ticks` ticks: from when the tick is due (the press that started the
-// timer, plus whole periods) to its change on the screen. Ticks that change nothing visible
-// (a target shown that was up, one hidden that was down) count nothing.
-std::vector<double> TickDelays(std::int64_t started, int first_tick, int ticks,
-                               const std::function<std::vector<unsigned long>()>& look) {
-  std::vector<double> delays;
-  constexpr std::int64_t kPeriod = 500 * kMs;
-  for (int k = first_tick; k < first_tick + ticks; ++k) {
-    const std::int64_t due = started + k * kPeriod;
-    while (NowNs() < due - 20 * kMs) SleepMs(5);
-    const auto before = look();
-    const double ms = MsUntil([&] { return look() != before; }, due, due + 200 * kMs);
-    if (ms >= 0) delays.push_back(ms);
-  }
-  return delays;
+// Tick to photon: from when a tick is due (the press that started the timer, plus whole
+// periods) to its change on the screen, or -1 when nothing changed within 200 ms (a tick that
+// showed a target that was up and hid one that was down).
+double TickDelay(std::int64_t due, const std::function<std::vector<unsigned long>()>& look) {
+  while (NowNs() < due - 20 * kMs) SleepMs(5);
+  const auto before = look();
+  return MsUntil([&] { return look() != before; }, due, due + 200 * kMs);
 }
 
+// Tick to photon, `pairs` pairs: the game's ticks and the minimal widget's taken in turn, the
+// widget ticking half a period after the game, so that each pair sees the same machine. Each
+// side is looked at the same way, five rows of a target's width read back from its window, so
+// that reading the screen costs both the same.
 void TickToPhoton(bench::ScreenWatch& screen, GameShooter& game, std::int64_t game_started,
-                  int ticks, const harness::ChildOptions& floor_options) {
-  const int first = static_cast<int>((NowNs() - game_started) / (500 * kMs)) + 1;
-  const std::vector<double> ours =
-      TickDelays(game_started, first, ticks, [&] { return game.TargetRows(); });
+                  int pairs, const harness::ChildOptions& floor_options) {
+  constexpr std::int64_t kPeriod = 500 * kMs;
   ClickFloor floor = StartClickFloor(screen, "tick", floor_options);
+  const auto floor_rows = [&] {
+    std::vector<unsigned long> rows;
+    for (int row = 0; row < 5; ++row) {
+      const auto strip = screen.Strip(floor.window, (kClickFloorWidth - kTargetWidth) / 2,
+                                      10 + row * 18, kTargetWidth, 1);
+      rows.insert(rows.end(), strip.begin(), strip.end());
+    }
+    return rows;
+  };
+  // The widget's click half a period from the game's next tick.
+  const std::int64_t phase = (NowNs() - game_started) % kPeriod;
+  SleepMs(static_cast<double>((kPeriod + kPeriod / 2 - phase) % kPeriod) / kMs);
   const std::int64_t floor_started = screen.Click(floor.x, floor.y);
-  const std::vector<double> base = TickDelays(floor_started, 1, ticks, [&] {
-    return screen.Strip(floor.window, kClickFloorWidth / 2, kClickFloorHeight / 2, 1, 1);
-  });
+  std::int64_t game_tick = (NowNs() - game_started) / kPeriod + 1;
+  std::vector<double> ours, base, differences;
+  // Ticks that change nothing on the game's side are common once most targets are up.
+  for (int floor_tick = 1; static_cast<int>(differences.size()) < pairs && floor_tick <= 8 * pairs;
+       ++floor_tick, ++game_tick) {
+    const double game_ms =
+        TickDelay(game_started + game_tick * kPeriod, [&] { return game.TargetRows(); });
+    const double floor_ms = TickDelay(floor_started + floor_tick * kPeriod, floor_rows);
+    if (game_ms < 0 || floor_ms < 0) continue;
+    ours.push_back(game_ms);
+    base.push_back(floor_ms);
+    differences.push_back(game_ms - floor_ms);
+  }
   floor.child->Stop(kStopGrace);
-  const Summary o = Summarize(ours), f = Summarize(base);
+  const Summary o = Summarize(ours), f = Summarize(base), d = Summarize(differences);
   WriteRow({bench::kClickToPhotonOrder,
-            "tick -> photon, vs minimal Qt widget (" + std::to_string(o.count) + " and " +
-                std::to_string(f.count) + " of " + std::to_string(ticks) + " ticks)",
-            MedianAndIqr(o, 2, "ms"), MedianAndIqr(f, 2, "ms"),
-            Format(o.median - f.median, 2, "ms"), "<= +0.5 ms",
-            o.median - f.median <= 0.5 ? Verdict::kMet : Verdict::kMissed});
+            "tick -> photon, vs minimal Qt widget (" + std::to_string(d.count) + " pairs)",
+            MedianAndIqr(o, 2, "ms"), MedianAndIqr(f, 2, "ms"), MedianAndIqr(d, 2, "ms"),
+            "<= +0.5 ms", d.median <= 0.5 ? Verdict::kMet : Verdict::kMissed});
   WriteFigure(bench::kClickToPhotonOrder, "tick_to_photon_ms", o.median, "ms");
   WriteFigure(bench::kClickToPhotonOrder, "tick_to_photon_floor_ms", f.median, "ms");
-  WriteFigure(bench::kClickToPhotonOrder, "tick_to_photon_difference_ms", o.median - f.median,
-              "ms");
+  WriteFigure(bench::kClickToPhotonOrder, "tick_to_photon_difference_ms", d.median, "ms");
+  WriteFigure(bench::kClickToPhotonOrder, "tick_to_photon_difference_p25_ms", d.p25, "ms");
+  WriteFigure(bench::kClickToPhotonOrder, "tick_to_photon_difference_p75_ms", d.p75, "ms");
 }
 
 void Run(int argc, char** argv) {

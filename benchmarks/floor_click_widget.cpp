@@ -6,12 +6,15 @@
 // controls are clicked), the least a Qt program does to answer a click on screen.
 //
 //   marrowtide_floor_click_widget         swaps on each click
-//   marrowtide_floor_click_widget tick    also starts a precise 500 ms timer on the first
-//                                         click, and swaps on each of its ticks
+//   marrowtide_floor_click_widget tick    a "Старт" push button along the bottom (as the game's
+//                                         Start, it repaints when pressed and clicks when
+//                                         released) starts a precise 500 ms timer; the area
+//                                         above it swaps on each tick
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <cstring>
@@ -20,12 +23,19 @@ namespace {
 
 class SwappingWidget : public QWidget {
  public:
-  explicit SwappingWidget(bool ticking) : ticking_(ticking) {
+  explicit SwappingWidget(bool ticking) {
     setWindowTitle("Marrowtide click floor");
     setFixedSize(160, 100);
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(500);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { Swap(); });
+    if (ticking) {
+      auto* start = new QPushButton(QString::fromUtf8("Старт"), this);
+      start->setGeometry(0, 75, 160, 25);
+      QObject::connect(start, &QPushButton::clicked, this, [this] {
+        if (!timer_.isActive()) timer_.start();
+      });
+    }
   }
 
  protected:
@@ -33,9 +43,7 @@ class SwappingWidget : public QWidget {
     QPainter(this).fillRect(rect(), dark_ ? Qt::black : Qt::white);
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() != Qt::LeftButton) return;
-    Swap();
-    if (ticking_ && !timer_.isActive()) timer_.start();
+    if (event->button() == Qt::LeftButton) Swap();
   }
 
  private:
@@ -44,7 +52,6 @@ class SwappingWidget : public QWidget {
     update();
   }
 
-  bool ticking_;
   bool dark_ = false;
   QTimer timer_;
 };

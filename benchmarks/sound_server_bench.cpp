@@ -552,9 +552,10 @@ double TickDelay(std::int64_t due, const std::function<std::vector<unsigned long
 }
 
 // Tick to photon, `pairs` pairs: the game's ticks and the minimal widget's taken in turn, the
-// widget ticking half a period after the game, so that each pair sees the same machine. Each
-// side is looked at the same way, five rows of a target's width read back from its window, so
-// that reading the screen costs both the same.
+// widget ticking half a period after the game, so that each pair sees the same machine. Both
+// timers start as a push button is clicked (pressed, repainted, released), from whose press the
+// ticks are due, and each side is looked at the same way, five rows of a target's width read
+// back from its window, so that reading the screen costs both the same.
 void TickToPhoton(bench::ScreenWatch& screen, GameShooter& game, std::int64_t game_started,
                   int pairs, const harness::ChildOptions& floor_options) {
   constexpr std::int64_t kPeriod = 500 * kMs;
@@ -563,7 +564,7 @@ void TickToPhoton(bench::ScreenWatch& screen, GameShooter& game, std::int64_t ga
     std::vector<unsigned long> rows;
     for (int row = 0; row < 5; ++row) {
       const auto strip = screen.Strip(floor.window, (kClickFloorWidth - kTargetWidth) / 2,
-                                      10 + row * 18, kTargetWidth, 1);
+                                      10 + row * 12, kTargetWidth, 1);
       rows.insert(rows.end(), strip.begin(), strip.end());
     }
     return rows;
@@ -571,7 +572,8 @@ void TickToPhoton(bench::ScreenWatch& screen, GameShooter& game, std::int64_t ga
   // The widget's click half a period from the game's next tick.
   const std::int64_t phase = (NowNs() - game_started) % kPeriod;
   SleepMs(static_cast<double>((kPeriod + kPeriod / 2 - phase) % kPeriod) / kMs);
-  const std::int64_t floor_started = screen.Click(floor.x, floor.y);
+  // Its Start button lies along the bottom, below the rows read.
+  const std::int64_t floor_started = screen.Click(floor.x, floor.y + kClickFloorHeight / 2 - 12);
   std::int64_t game_tick = (NowNs() - game_started) / kPeriod + 1;
   std::vector<double> ours, base, differences;
   // Ticks that change nothing on the game's side are common once most targets are up.

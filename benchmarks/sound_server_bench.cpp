@@ -643,6 +643,10 @@ void Run(int argc, char** argv) {
   RunTool({"xdotool", "key", "Home"}, x_server.Name(), tool_log);
   SleepMs(100);
   const bool slider_moved = screen.Strip(game_up.window, 80, 290, 30, 20) != left_end_before;
+  // The focus back on Start (Tab from the slider), so that its press moves no focus and
+  // repaints only the button, as the tick floor's does: the ticks are due from that press.
+  RunTool({"xdotool", "key", "Tab"}, x_server.Name(), tool_log);
+  SleepMs(100);
   GameShooter game_shooter(screen, picture, game_up.window);
   const std::int64_t game_started = game_shooter.ClickStart();
   RunTool({"xdotool", "mousemove", "1000", "760"}, x_server.Name(), tool_log);

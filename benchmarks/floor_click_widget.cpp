@@ -10,12 +10,15 @@
 //                                         Start, it repaints when pressed and clicks when
 //                                         released) starts a precise 500 ms timer; the area
 //                                         above it swaps on each tick
+//
+// The timer is started with QObject::startTimer, as the game's is, so that the bench's timer
+// start probe sees both alike.
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
+#include <QTimerEvent>
 #include <QWidget>
 #include <cstring>
 
@@ -26,14 +29,11 @@ class SwappingWidget : public QWidget {
   explicit SwappingWidget(bool ticking) {
     setWindowTitle("Marrowtide click floor");
     setFixedSize(160, 100);
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(500);
-    QObject::connect(&timer_, &QTimer::timeout, this, [this] { Swap(); });
     if (ticking) {
       auto* start = new QPushButton(QString::fromUtf8("Старт"), this);
       start->setGeometry(0, 75, 160, 25);
       QObject::connect(start, &QPushButton::clicked, this, [this] {
-        if (!timer_.isActive()) timer_.start();
+        if (timer_ == 0) timer_ = startTimer(500, Qt::PreciseTimer);
       });
     }
   }
@@ -41,6 +41,9 @@ class SwappingWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter(this).fillRect(rect(), dark_ ? Qt::black : Qt::white);
+  }
+  void timerEvent(QTimerEvent* event) override {
+    if (event->timerId() == timer_) Swap();
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton) Swap();
@@ -53,7 +56,7 @@ class SwappingWidget : public QWidget {
   }
 
   bool dark_ = false;
-  QTimer timer_;
+  int timer_ = 0;
 };
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -542,9 +543,35 @@ void ClickToPhoton(bench::ScreenWatch& screen, GameShooter& game, int pairs,
   WriteFigure(bench::kClickToPhotonOrder, "click_to_photon_missed", missed, "clicks", 0);
 }
 
-// Tick to photon: from when a tick is due (the press that started the timer, plus whole
-// periods) to its change on the screen, or -1 when nothing changed within 200 ms (a tick that
-// showed a target that was up and hid one that was down).
+// `options` with the timer start probe preloaded, noting into `log` (emptied first).
+harness::ChildOptions WithTimerStartProbe(harness::ChildOptions options, const std::string& log) {
+  std::filesystem::remove(log);
+  options.environment["LD_PRELOAD"] = MARROWTIDE_TIMER_START_PROBE;
+  options.environment["MARROWTIDE_TIMER_START_LOG"] = log;
+  return options;
+}
+
+// When the program whose probe notes into `log` started its first timer of `interval_ms`,
+// waiting for it until `give_up_ns`; throws when it has not.
+std::int64_t TimerStarted(const std::string& log, int interval_ms, std::int64_t give_up_ns) {
+  for (;;) {
+    std::ifstream notes(log);
+    int interval = 0;
+    long long at_ns = 0;
+    while (notes >> interval >> at_ns) {
+      if (interval == interval_ms) return at_ns;
+    }
+    if (NowNs() > give_up_ns) {
+      throw std::runtime_error("no timer of " + std::to_string(interval_ms) +
+                               " ms was started (probe notes: " + log + ")");
+    }
+    SleepMs(2);
+  }
+}
+
+// Tick to photon: from when a tick is due (its timer's start, plus whole periods) to its
+// change on the screen, or -1 when nothing changed within 200 ms (a tick that showed a target
+// that was up and hid one that was down).
 double TickDelay(std::int64_t due, const std::function<std::vector<unsigned long>()>& look) {
   while (NowNs() < due - 20 * kMs) SleepMs(5);
   const auto before = look();
@@ -552,12 +579,14 @@ double TickDelay(std::int64_t due, const std::function<std::vector<unsigned long
 }
 
 // Tick to photon, `pairs` pairs: the game's ticks and the minimal widget's taken in turn, the
-// widget ticking half a period after the game, so that each pair sees the same machine. Both
-// timers start as a push button is clicked (pressed, repainted, released), from whose press the
-// ticks are due, and each side is looked at the same way, five rows of a target's width read
-// back from its window, so that reading the screen costs both the same.
-void TickToPhoton(bench::ScreenWatch& screen, GameShooter& game, std::int64_t game_started,
-                  int pairs, const harness::ChildOptions& floor_options) {
+// widget ticking half a period after the game, so that each pair sees the same machine. Each
+// side's ticks are due from when its timer started (the probe's note), and each side is looked
+// at the same way, five rows of a target's width read back from its window, so that reading
+// the screen costs both the same. `game_timer` is when the game's timer started, `game_press`
+// the press on Start that started it.
+void TickToPhoton(bench::ScreenWatch& screen, GameShooter& game, std::int64_t game_press,
+                  std::int64_t game_timer, int pairs, const harness::ChildOptions& floor_options,
+                  const std::string& floor_timer_log) {
   constexpr std::int64_t kPeriod = 500 * kMs;
   ClickFloor floor = StartClickFloor(screen, "tick", floor_options);
   const auto floor_rows = [&] {
@@ -570,18 +599,22 @@ void TickToPhoton(bench::ScreenWatch& screen, GameShooter& game, std::int64_t ga
     return rows;
   };
   // The widget's click half a period from the game's next tick.
-  const std::int64_t phase = (NowNs() - game_started) % kPeriod;
+  const std::int64_t phase = (NowNs() - game_timer) % kPeriod;
   SleepMs(static_cast<double>((kPeriod + kPeriod / 2 - phase) % kPeriod) / kMs);
   // Its Start button lies along the bottom, below the rows read.
-  const std::int64_t floor_started = screen.Click(floor.x, floor.y + kClickFloorHeight / 2 - 12);
-  std::int64_t game_tick = (NowNs() - game_started) / kPeriod + 1;
+  const std::int64_t floor_press = screen.Click(floor.x, floor.y + kClickFloorHeight / 2 - 12);
+  const std::int64_t floor_timer = TimerStarted(floor_timer_log, 500, floor_press + kSecond);
+  std::fprintf(stderr,
+               "tick to photon: Start press to timer started, game %.2f ms, floor %.2f ms\n",
+               (game_timer - game_press) / 1e6, (floor_timer - floor_press) / 1e6);
+  std::int64_t game_tick = (NowNs() - game_timer) / kPeriod + 1;
   std::vector<double> ours, base, differences;
   // Ticks that change nothing on the game's side are common once most targets are up.
   for (int floor_tick = 1; static_cast<int>(differences.size()) < pairs && floor_tick <= 8 * pairs;
        ++floor_tick, ++game_tick) {
     const double game_ms =
-        TickDelay(game_started + game_tick * kPeriod, [&] { return game.TargetRows(); });
-    const double floor_ms = TickDelay(floor_started + floor_tick * kPeriod, floor_rows);
+        TickDelay(game_timer + game_tick * kPeriod, [&] { return game.TargetRows(); });
+    const double floor_ms = TickDelay(floor_timer + floor_tick * kPeriod, floor_rows);
     if (game_ms < 0 || floor_ms < 0) continue;
     ours.push_back(game_ms);
     base.push_back(floor_ms);
@@ -598,6 +631,10 @@ void TickToPhoton(bench::ScreenWatch& screen, GameShooter& game, std::int64_t ga
   WriteFigure(bench::kClickToPhotonOrder, "tick_to_photon_difference_ms", d.median, "ms");
   WriteFigure(bench::kClickToPhotonOrder, "tick_to_photon_difference_p25_ms", d.p25, "ms");
   WriteFigure(bench::kClickToPhotonOrder, "tick_to_photon_difference_p75_ms", d.p75, "ms");
+  WriteFigure(bench::kClickToPhotonOrder, "tick_start_press_to_timer_ms",
+              (game_timer - game_press) / 1e6, "ms");
+  WriteFigure(bench::kClickToPhotonOrder, "tick_start_press_to_timer_floor_ms",
+              (floor_timer - floor_press) / 1e6, "ms");
 }
 
 void Run(int argc, char** argv) {
@@ -629,8 +666,10 @@ void Run(int argc, char** argv) {
 
   // Running at the fastest pace: the slider to its left end (Home) and Start, as a player
   // would, the pointer then away from the window so no hover repaints count.
-  bench::Started game_up = bench::StartAndWaitForFrame(
-      screen, {"the game", {MARROWTIDE_EXECUTABLE}}, picture, client("game.log"));
+  const std::string game_timer_log = dir + "/game-timers.txt";
+  bench::Started game_up =
+      bench::StartAndWaitForFrame(screen, {"the game", {MARROWTIDE_EXECUTABLE}}, picture,
+                                  WithTimerStartProbe(client("game.log"), game_timer_log));
   const pid_t game_pid = game_up.child->Pid();
   int x = 0, y = 0;
   screen.Origin(game_up.window, &x, &y);
@@ -643,12 +682,9 @@ void Run(int argc, char** argv) {
   RunTool({"xdotool", "key", "Home"}, x_server.Name(), tool_log);
   SleepMs(100);
   const bool slider_moved = screen.Strip(game_up.window, 80, 290, 30, 20) != left_end_before;
-  // The focus back on Start (Tab from the slider), so that its press moves no focus and
-  // repaints only the button, as the tick floor's does: the ticks are due from that press.
-  RunTool({"xdotool", "key", "Tab"}, x_server.Name(), tool_log);
-  SleepMs(100);
   GameShooter game_shooter(screen, picture, game_up.window);
-  const std::int64_t game_started = game_shooter.ClickStart();
+  const std::int64_t game_press = game_shooter.ClickStart();
+  const std::int64_t game_timer = TimerStarted(game_timer_log, 500, game_press + kSecond);
   RunTool({"xdotool", "mousemove", "1000", "760"}, x_server.Name(), tool_log);
   // The first ticks also prepare each target's masked picture the first time it comes up.
   SleepMs(2000);
@@ -676,7 +712,9 @@ void Run(int argc, char** argv) {
   std::fprintf(stderr, "the game running at 500 ms, %.1f s:\n%s", running.seconds,
                running.detail.c_str());
 
-  TickToPhoton(screen, game_shooter, game_started, 20, client("floor_click.log"));
+  const std::string floor_timer_log = dir + "/floor-timers.txt";
+  TickToPhoton(screen, game_shooter, game_press, game_timer, 20,
+               WithTimerStartProbe(client("floor_click.log"), floor_timer_log), floor_timer_log);
   ClickToPhoton(screen, game_shooter, hits, client("floor_click.log"));
 
   // Hits: the game running beside the floor, both heard at the sink's monitor.

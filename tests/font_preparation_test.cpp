@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-// The fonts prepared on a worker at start: however far the program gets before it ends (no
-// toolkit step, a wait before it, a wait after it), nothing waits for ever. A hang fails the
-// case by its time limit.
+// The font configuration read on a worker at start: however far the program gets before it
+// ends (no wait, one wait, several), nothing waits for ever. A hang fails the case by its time
+// limit.
 
 #include "platform/ground/font_preparation.h"
 
@@ -11,23 +11,18 @@
 
 namespace {
 
-TEST(FontPreparation, EndsWhenDestroyedBeforeTheToolkitStep) {
+TEST(FontPreparation, EndsWhenDestroyedWithoutAWait) {
   { const FontPreparation preparation; }
-  SUCCEED();
-}
-
-TEST(FontPreparation, AwaitBeforeTheToolkitStepWaitsForTheConfigurationOnly) {
-  FontPreparation preparation;
-  preparation.Await();
+  // With no preparation left, the wait before text returns at once.
   AwaitPreparedFonts();
   SUCCEED();
 }
 
-TEST(FontPreparation, AwaitAfterTheToolkitStepWaitsForTheFace) {
+TEST(FontPreparation, LaterWaitsReturnAtOnce) {
   FontPreparation preparation;
-  preparation.ContinueWithToolkit("MS Sans Serif");
   AwaitPreparedFonts();
   preparation.Await();
+  AwaitPreparedFonts();
   SUCCEED();
 }
 

@@ -46,7 +46,7 @@ TApplication::TApplication(const char* program) : TComponent(nullptr) {
   // takes it. Until then the stream goes by the program's file name.
   const std::string file_name = std::filesystem::path(program).filename().string();
   BeginSoundConnection({file_name, file_name});
-  // The fonts the first form's text needs are prepared meanwhile too.
+  // The font configuration the first form's text needs is read meanwhile too.
   font_preparation_ = std::make_unique<FontPreparation>();
   argv_[0] = const_cast<char*>(program);
   argv_[1] = nullptr;
@@ -56,7 +56,7 @@ TApplication::TApplication(const char* program) : TComponent(nullptr) {
 }
 
 TApplication::~TApplication() {
-  // The preparation may still be using the toolkit's font database.
+  // The font configuration's reader ends before the toolkit goes.
   font_preparation_.reset();
   // Forms and their widgets must go while the toolkit is still up.
   DestroyComponents();
@@ -72,7 +72,6 @@ void TApplication::Initialize() {
   // before the window's right edge.
   QFont::insertSubstitutions("MS Sans Serif",
                              {"Liberation Sans", "Microsoft Sans Serif", "Arimo", "DejaVu Sans"});
-  font_preparation_->ContinueWithToolkit("MS Sans Serif");
 }
 
 void TApplication::SetTitle(std::string title) {

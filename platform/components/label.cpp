@@ -79,8 +79,12 @@ void TLabel::Loaded() {
 void TLabel::AdjustSize() {
   if (!auto_size_ || Loading()) return;
   const QFontMetrics metrics(ToQFont(Font()));
-  const QString text = caption_.empty() ? QStringLiteral(" ") : ToQString(caption_);
-  SetBounds(Left(), Top(), metrics.horizontalAdvance(text), metrics.height());
+  // An empty caption is as wide as a space, measured as one character: that asks the face for
+  // the glyph's advance without setting up its text shaping, which the empty score's bold face
+  // then needs only from the first hit on.
+  const int width = caption_.empty() ? metrics.horizontalAdvance(QLatin1Char(' '))
+                                     : metrics.horizontalAdvance(ToQString(caption_));
+  SetBounds(Left(), Top(), width, metrics.height());
 }
 
 void TLabel::Paint(QPainter& painter) {

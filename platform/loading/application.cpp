@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QWindow>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -85,6 +87,11 @@ void TApplication::SetDesktopName(const std::string& name) {
 
 void TApplication::Run() {
   if (main_form_ == nullptr) return;
+  // Reading the description and building the window let go of more than the game keeps (the
+  // description's text, the pictures' stored bytes, the font configuration's parse on its
+  // worker): those pages go back to the system before the window shows, rather than stay
+  // resident for the whole game.
+  malloc_trim(0);
   main_form_->Show();
   QApplication::exec();
 }

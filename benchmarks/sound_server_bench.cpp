@@ -394,8 +394,11 @@ void StartUps(bench::ScreenWatch& screen, const bench::Picture& picture, int rou
                 std::string(floor == 1 ? measure.figure : "  the same") + ", vs " + floors[floor] +
                     " (" + std::to_string(ratio.count) + " rounds)",
                 MedianAndIqr(ours, decimals, measure.unit),
-                MedianAndIqr(base, decimals, measure.unit), ratio_text, "<= x1.10",
-                ratio.median <= 1.10 ? Verdict::kMet : Verdict::kMissed});
+                MedianAndIqr(base, decimals, measure.unit), ratio_text,
+                floor == 1 ? "- (what sound adds)" : "<= x1.10",
+                floor == 1             ? Verdict::kInfo
+                : ratio.median <= 1.10 ? Verdict::kMet
+                                       : Verdict::kMissed});
       const std::string stem = std::string("pw_") + measure.name;
       const std::string floor_stem = stem + "_floor_" + floor_names[floor];
       if (floor == 1) WriteFigure(bench::kSoundStartupOrder, stem, ours.median, measure.unit);

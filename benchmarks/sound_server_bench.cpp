@@ -495,10 +495,16 @@ ClickFloor StartClickFloor(bench::ScreenWatch& screen, const std::string& mode,
 }
 
 // Click to photon: the game's target clicked and the widget clicked in turn, `pairs` each,
-// from the press to the clicked pixels changing on the screen.
+// from the press to the clicked box changing on the screen.
 void ClickToPhoton(bench::ScreenWatch& screen, GameShooter& game, int pairs,
                    const harness::ChildOptions& floor_options) {
   ClickFloor floor = StartClickFloor(screen, "", floor_options);
+  // A box of a target's size from the widget's middle, read back as the game's target box is,
+  // so that each look costs both sides the same.
+  const auto floor_box = [&] {
+    return screen.Strip(floor.window, (kClickFloorWidth - kTargetWidth) / 2,
+                        (kClickFloorHeight - kTargetHeight) / 2, kTargetWidth, kTargetHeight);
+  };
   std::vector<double> ours, base;
   int missed = 0;
   while (static_cast<int>(base.size()) < pairs) {
@@ -512,15 +518,10 @@ void ClickToPhoton(bench::ScreenWatch& screen, GameShooter& game, int pairs,
     const std::int64_t clicked = screen.Click(x, y);
     const double game_ms = MsUntil([&] { return game.Down(target); }, clicked, clicked + kSecond);
     SleepMs(100);
-    const auto before =
-        screen.Strip(floor.window, kClickFloorWidth / 2, kClickFloorHeight / 2, 1, 1);
+    const auto before = floor_box();
     const std::int64_t floor_clicked = screen.Click(floor.x, floor.y);
-    const double floor_ms = MsUntil(
-        [&] {
-          return screen.Strip(floor.window, kClickFloorWidth / 2, kClickFloorHeight / 2, 1, 1) !=
-                 before;
-        },
-        floor_clicked, floor_clicked + kSecond);
+    const double floor_ms =
+        MsUntil([&] { return floor_box() != before; }, floor_clicked, floor_clicked + kSecond);
     SleepMs(100);
     // A target a tick took down at once, or a click that came too late, counts nothing.
     if (game_ms < 0 || floor_ms < 0) {

@@ -53,6 +53,18 @@ harness::ChildOptions InFolder(const std::string& folder) {
   return options;
 }
 
+// As an ordinary user in a chroot, /proc cannot be hidden: the kernel gives no user namespace to
+// a chrooted process, and no install can change that. The hider then says so on a line of its
+// own and exits 77; the test reports the line as its reason for skipping, which CTest shows as a
+// skip (SKIP_REGULAR_EXPRESSION matches that line alone). Any other failure fails the test.
+constexpr int kNoNamespaceInAChroot = 77;
+constexpr char kNoNamespaceInAChrootLine[] = "proc_hider: no user namespace inside a chroot: ";
+
+bool RefusedInAChroot(const harness::RunResult& run) {
+  return run.exit_code == kNoNamespaceInAChroot &&
+         run.output.rfind(kNoNamespaceInAChrootLine, 0) == 0;
+}
+
 TEST(WithoutProc, TheSoundIsFoundBesideTheProgramHoweverItWasStarted) {
   const WorkingDirectoryWithASound here;
   const std::string probe = fs::canonical(MARROWTIDE_PROBE);
@@ -73,6 +85,7 @@ TEST(WithoutProc, TheSoundIsFoundBesideTheProgramHoweverItWasStarted) {
     std::vector<std::string> argv{MARROWTIDE_PROC_HIDER};
     argv.insert(argv.end(), start.hider_arguments.begin(), start.hider_arguments.end());
     const harness::RunResult run = harness::Run(argv, InFolder(here.Path()), seconds(30));
+    if (RefusedInAChroot(run)) GTEST_SKIP() << run.output;
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.output, expected);
   }
@@ -85,6 +98,7 @@ TEST(WithoutProc, AProgramThatCannotTellItsFolderSaysSoAndOpensNoSound) {
   const harness::RunResult run = harness::Run(
       {MARROWTIDE_PROC_HIDER, "--by-descriptor", fs::canonical(MARROWTIDE_PROBE), "startup_probe"},
       InFolder(here.Path()), seconds(30));
+  if (RefusedInAChroot(run)) GTEST_SKIP() << run.output;
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.output,
             "proc: hidden\n"

@@ -5,10 +5,12 @@
 // its sound beside itself, never in the working directory, and says so when it cannot tell
 // where it lies; without a window system it says what is missing on one line and exits with
 // status 1, leaving no core file; with too few file descriptors to be had it says so on one line
-// and exits with status 1, and a low soft limit under a higher hard one is raised.
+// and exits with status 1, and a low soft limit under a higher hard one is raised; with no thread
+// to spare it starts all the same.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -60,9 +62,8 @@ harness::ChildOptions InFolder(const std::string& folder) {
 constexpr int kNoNamespaceInAChroot = 77;
 constexpr char kNoNamespaceInAChrootLine[] = "proc_hider: no user namespace inside a chroot: ";
 
-bool RefusedInAChroot(const harness::RunResult& run) {
-  return run.exit_code == kNoNamespaceInAChroot &&
-         run.output.rfind(kNoNamespaceInAChrootLine, 0) == 0;
+bool RefusedInAChroot(int exit_code, const std::string& said) {
+  return exit_code == kNoNamespaceInAChroot && said.rfind(kNoNamespaceInAChrootLine, 0) == 0;
 }
 
 TEST(WithoutProc, TheSoundIsFoundBesideTheProgramHoweverItWasStarted) {
@@ -85,7 +86,7 @@ TEST(WithoutProc, TheSoundIsFoundBesideTheProgramHoweverItWasStarted) {
     std::vector<std::string> argv{MARROWTIDE_PROC_HIDER};
     argv.insert(argv.end(), start.hider_arguments.begin(), start.hider_arguments.end());
     const harness::RunResult run = harness::Run(argv, InFolder(here.Path()), seconds(30));
-    if (RefusedInAChroot(run)) GTEST_SKIP() << run.output;
+    if (RefusedInAChroot(run.exit_code, run.output)) GTEST_SKIP() << run.output;
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.output, expected);
   }
@@ -98,7 +99,7 @@ TEST(WithoutProc, AProgramThatCannotTellItsFolderSaysSoAndOpensNoSound) {
   const harness::RunResult run = harness::Run(
       {MARROWTIDE_PROC_HIDER, "--by-descriptor", fs::canonical(MARROWTIDE_PROBE), "startup_probe"},
       InFolder(here.Path()), seconds(30));
-  if (RefusedInAChroot(run)) GTEST_SKIP() << run.output;
+  if (RefusedInAChroot(run.exit_code, run.output)) GTEST_SKIP() << run.output;
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.output,
             "proc: hidden\n"
@@ -254,6 +255,47 @@ TEST(WithFewFileDescriptors, ALowSoftLimitIsRaisedTowardsTheHardOne) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.said.find("marrowtide: cannot open a window:"), std::string::npos) << run.said;
   EXPECT_EQ(run.said.find("limit on open files"), std::string::npos) << run.said;
+}
+
+// The game started with at most `threads` threads to be had, counting its own first one, and no
+// window system. RLIMIT_NPROC counts the threads of every process of the real user and does not
+// hold for root: as root the game runs as a user of its own (a number no one else has, from this
+// process's), as an ordinary user in a user namespace of its own (through proc_hider), where
+// the count starts afresh.
+LimitedRun RunWithThreads(int threads) {
+  const harness::TempDirectory here;
+  fs::permissions(here.Path(), fs::perms::all);  // the game's user may leave a core file there
+  harness::ChildOptions options = InFolder(here.Path());
+  options.unset_environment = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  options.output_file = here.Path() + "/stderr.txt";
+  std::vector<std::string> argv;
+  if (geteuid() == 0) {
+    const std::string user = std::to_string(3000000000u + static_cast<unsigned>(getpid()));
+    argv = {"setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups", "prlimit"};
+  } else {
+    argv = {MARROWTIDE_PROC_HIDER, harness::FindInPath("prlimit"), "prlimit"};
+  }
+  argv.insert(argv.end(), {"--nproc=" + std::to_string(threads), "--", MARROWTIDE_EXECUTABLE});
+  const harness::RunResult run = harness::Run(argv, options, seconds(30));
+  return {run.exit_code, harness::ReadTextFile(options.output_file), CoreFiles(here.Path())};
+}
+
+TEST(WithFewThreads, TheGameStartsWithoutItsHelperThreadsAndSaysWhatIsMissing) {
+  ASSERT_NO_FATAL_FAILURE(AllowCoreFiles());
+  ASSERT_FALSE(harness::FindInPath("prlimit").empty()) << "prlimit (util-linux) is not installed";
+  ASSERT_FALSE(harness::FindInPath("setpriv").empty()) << "setpriv (util-linux) is not installed";
+  // One: not even the sound connection's worker; two: that one, but not the fonts' reader.
+  for (const int threads : {1, 2}) {
+    SCOPED_TRACE(threads);
+    const LimitedRun run = RunWithThreads(threads);
+    if (RefusedInAChroot(run.exit_code, run.said)) GTEST_SKIP() << run.said;
+    EXPECT_EQ(run.exit_code, 1) << run.said;
+    EXPECT_EQ(run.said,
+              "marrowtide: cannot open a window: no display was found (neither DISPLAY nor "
+              "WAYLAND_DISPLAY is set); run it in a desktop session, or set DISPLAY (X11), "
+              "WAYLAND_DISPLAY (Wayland) or QT_QPA_PLATFORM (such as xcb or wayland).\n");
+    EXPECT_EQ(run.cores, std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/ground/font_preparation.h"
 #include "platform/ground/qt_convert_p.h"
 #include "platform/ground/qt_start.h"
+#include "platform/ground/standard_streams.h"
 #include "platform/media/outputs/sound_connection_p.h"
 
 TApplication* Application = nullptr;
@@ -42,6 +43,7 @@ bool CanShow(QWidget& box) {
 }  // namespace
 
 TApplication::TApplication(const char* program) : TComponent(nullptr) {
+  OpenClosedStandardStreams();
   EnsureEnoughDescriptors(program);
   NoteProgramStart(program);
   // The sound server's connection is made meanwhile, off this thread; the first sound opened

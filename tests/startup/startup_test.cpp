@@ -6,7 +6,8 @@
 // where it lies; without a window system it says what is missing on one line and exits with
 // status 1, leaving no core file; with too few file descriptors to be had it says so on one line
 // and exits with status 1, and a low soft limit under a higher hard one is raised; with no thread
-// to spare it starts all the same.
+// to spare it starts all the same; started with standard input, output and error closed, it
+// opens them on /dev/null.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -135,6 +136,16 @@ TEST(WhateverTheLocale, TheGameShowsItsRussianCaptionsAndFindsItsSoundInARussian
     EXPECT_EQ(run.output, "proc: readable\nsound: " + (folder / "gunshot.wav").string() +
                               "\nopen: yes\nbutton: Старт\n");
   }
+}
+
+TEST(WithClosedStandardStreams, TheyAreOpenedOnDevNullBeforeAnythingElseTakesTheirNumbers) {
+  // Descriptor 3 takes the probe's report; 0 to 2 are closed as it starts, and the window it
+  // builds opens files of its own (the sound, the fonts, the toolkit's).
+  const harness::RunResult run =
+      harness::Run({"sh", "-c", "exec \"$0\" --streams-to=3 3>&1 0<&- 1>&- 2>&-", MARROWTIDE_PROBE},
+                   {}, seconds(30));
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, "0: /dev/null\n1: /dev/null\n2: /dev/null\n");
 }
 
 // The files in `folder` whose names start with "core".

@@ -6,8 +6,9 @@
 // where it lies; without a window system it says what is missing on one line and exits with
 // status 1, leaving no core file; with too few file descriptors to be had it says so on one line
 // and exits with status 1, and a low soft limit under a higher hard one is raised; with no thread
-// to spare it starts all the same; started with standard input, output and error closed, it
-// opens them on /dev/null.
+// to spare it starts all the same; with too little memory to load the X server's plugin it says
+// so, not that the X server is missing; started with standard input, output and error closed,
+// it opens them on /dev/null.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "harness/child_process.h"
+#include "harness/x_display.h"
 
 #ifndef MARROWTIDE_PROBE
 #error "MARROWTIDE_PROBE must name the start-up probe"
@@ -266,6 +268,39 @@ TEST(WithFewFileDescriptors, ALowSoftLimitIsRaisedTowardsTheHardOne) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.said.find("marrowtide: cannot open a window:"), std::string::npos) << run.said;
   EXPECT_EQ(run.said.find("limit on open files"), std::string::npos) << run.said;
+}
+
+TEST(WithLittleMemory, TheGameNamesTheLimitOnAddressSpaceNotTheXServerWhichIsUp) {
+  ASSERT_NO_FATAL_FAILURE(AllowCoreFiles());
+  const harness::TempDirectory here;
+  const harness::VirtualServer server(640, 480, here.Path() + "/xvfb.log");
+  harness::ChildOptions options = InFolder(here.Path());
+  options.unset_environment = {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  options.environment = {{"DISPLAY", server.Name()}};
+  // The smallest limit, in steps of 5 MB, under which the program's own libraries load: the
+  // window system's plugin, the first large library loaded after them, then does not.
+  const std::string loader_failure = "error while loading shared libraries";
+  std::string said = loader_failure;
+  int exit_code = 0;
+  long limit = 60'000'000;
+  for (; limit <= 160'000'000 && said.find(loader_failure) != std::string::npos;
+       limit += 5'000'000) {
+    options.output_file = here.Path() + "/stderr-" + std::to_string(limit) + ".txt";
+    const harness::RunResult run =
+        harness::Run({"prlimit", "--as=" + std::to_string(limit), "--", MARROWTIDE_EXECUTABLE},
+                     options, seconds(30));
+    exit_code = run.exit_code;
+    said = harness::ReadTextFile(options.output_file);
+  }
+  SCOPED_TRACE("the limit on address space: " + std::to_string(limit - 5'000'000));
+  EXPECT_EQ(exit_code, 1) << said;
+  EXPECT_TRUE(std::regex_match(
+      said, std::regex("marrowtide: cannot open a window: the window system's plugin \"xcb\" is "
+                       "installed but could not be loaded for want of memory: the limit on "
+                       "address space \\(RLIMIT_AS, ulimit -v\\) is [0-9]+ KiB; raise it "
+                       "\\(ulimit -v unlimited\\) and start it again\\.\n")))
+      << said;
+  EXPECT_EQ(CoreFiles(here.Path()), std::vector<std::string>{});
 }
 
 // The game started with at most `threads` threads to be had, counting its own first one, and no

@@ -315,13 +315,17 @@ LimitedRun RunWithThreads(int threads) {
   options.unset_environment = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
   options.output_file = here.Path() + "/stderr.txt";
   std::vector<std::string> argv;
+  std::string game = MARROWTIDE_EXECUTABLE;
   if (geteuid() == 0) {
     const std::string user = std::to_string(3000000000u + static_cast<unsigned>(getpid()));
     argv = {"setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups", "prlimit"};
+    // A copy that user can run, wherever the build lies (under /root, say).
+    game = here.Path() + "/marrowtide";
+    fs::copy_file(MARROWTIDE_EXECUTABLE, game);
   } else {
     argv = {MARROWTIDE_PROC_HIDER, harness::FindInPath("prlimit"), "prlimit"};
   }
-  argv.insert(argv.end(), {"--nproc=" + std::to_string(threads), "--", MARROWTIDE_EXECUTABLE});
+  argv.insert(argv.end(), {"--nproc=" + std::to_string(threads), "--", game});
   const harness::RunResult run = harness::Run(argv, options, seconds(30));
   return {run.exit_code, harness::ReadTextFile(options.output_file), CoreFiles(here.Path())};
 }

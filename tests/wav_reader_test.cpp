@@ -230,6 +230,8 @@ TEST(WavReader, ChannelsSoundWhereTheFileSaysTheirSpeakersAre) {
       // left over.
       {"three channels, two speakers", 0x3, {{9598, 0}, {0, 9598}, {6786, 6786}}},
       {"two channels, quad's four speakers", 0x33, {{16384, 0}, {0, 16384}}},
+      // Two channels that are not the stream's two sides are mixed, not copied.
+      {"two channels, centre and low frequency", 0x0C, {{16384, 16384}, {0, 0}}},
   };
   for (const auto& c : cases) {
     for (std::size_t sounding = 0; sounding < c.heard.size(); ++sounding) {

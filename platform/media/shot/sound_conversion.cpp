@@ -113,7 +113,8 @@ std::vector<std::vector<float>> StereoDownmix(const DecodedSound& sound) {
 Mix MixFor(const DecodedSound& sound, int to) {
   const int from = sound.channels;
   Mix mix;
-  if (from == to) {
+  // A stream's channels are in the usual layout for their number.
+  if (from == to && SpeakersOf(sound) == UsualSpeakers(from)) {
     for (int channel = 0; channel < from; ++channel) {
       mix.weights.emplace_back(from, 0.0f)[channel] = 1.0f;
       mix.plays.push_back(channel);

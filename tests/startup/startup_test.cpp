@@ -327,6 +327,8 @@ LimitedRun RunWithThreads(int threads) {
   }
   argv.insert(argv.end(), {"--nproc=" + std::to_string(threads), "--", game});
   const harness::RunResult run = harness::Run(argv, options, seconds(30));
+  // proc_hider's own line, if it could not make the namespace, is on standard output.
+  if (RefusedInAChroot(run.exit_code, run.output)) return {run.exit_code, run.output, {}};
   return {run.exit_code, harness::ReadTextFile(options.output_file), CoreFiles(here.Path())};
 }
 

@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "e2e/game_screen.h"
+#include "e2e/mutter_keyboard.h"
 
 namespace e2e {
 
@@ -96,12 +97,21 @@ class XvfbDesktop : public Desktop {
   }
 };
 
-// mutter as GNOME runs it on Wayland, headless, with its Xwayland.
+// X keysyms.
+constexpr unsigned kAltLeft = 0xffe9;
+constexpr unsigned kSuperLeft = 0xffeb;
+constexpr unsigned kF4 = 0xffc1;
+constexpr unsigned kUp = 0xff52;
+
+// mutter as GNOME runs it on Wayland, headless, with its Xwayland. mutter draws no frames for
+// Wayland clients, so the game, left to choose, puts its fixed window on Xwayland, where mutter
+// frames it by its hints. Its own shortcuts (Alt+F4, Super+Up) are pressed through its remote
+// desktop service.
 class MutterDesktop : public Desktop {
  public:
   MutterDesktop(const std::string& name, const std::string& folder, const std::string& session_bus,
                 bool through_xwayland)
-      : Desktop(name, through_xwayland ? WindowSystem::kX11 : WindowSystem::kWayland, folder) {
+      : Desktop(name, WindowSystem::kX11, folder) {
     std::map<std::string, std::string> environment = DesktopEnvironment(folder);
     environment["DBUS_SESSION_BUS_ADDRESS"] = session_bus;
     const std::string told = folder + "/session";
@@ -125,6 +135,17 @@ class MutterDesktop : public Desktop {
                     {"XDG_CURRENT_DESKTOP", "GNOME"}};
     if (through_xwayland) environment_["QT_QPA_PLATFORM"] = "xcb";
     unset_ = {"QT_QPA_PLATFORM"};
+    keyboard_ = std::make_unique<MutterKeyboard>(session_bus);
+  }
+
+  // On the focused window, which the game's is: a new window takes the focus.
+  bool RequestMaximize(pid_t) override {
+    keyboard_->Chord({kSuperLeft, kUp});
+    return true;
+  }
+  bool RequestClose(pid_t, unsigned long) override {
+    keyboard_->Chord({kAltLeft, kF4});
+    return true;
   }
 
   ~MutterDesktop() override {
@@ -133,6 +154,7 @@ class MutterDesktop : public Desktop {
 
  private:
   pid_t reporter_ = 0;
+  std::unique_ptr<MutterKeyboard> keyboard_;
 };
 
 // sway (wlroots), headless, with its Xwayland. It refuses to run as root, so as root it runs as
@@ -312,6 +334,7 @@ Desktop::~Desktop() {
 std::optional<WaylandView> Desktop::ViewOf(pid_t) const { return std::nullopt; }
 bool Desktop::RequestSize(pid_t, QSize) { return false; }
 bool Desktop::RequestFullscreen(pid_t) { return false; }
+bool Desktop::RequestMaximize(pid_t) { return false; }
 
 bool Desktop::RequestClose(pid_t, unsigned long x_window) {
   if (x_server_ == nullptr || x_window == 0) return false;

@@ -52,12 +52,13 @@ class Desktop {
   // process `pid`, or nullopt while it has none.
   virtual bool TellsViews() const { return false; }
   virtual std::optional<WaylandView> ViewOf(pid_t pid) const;
-  // Native Wayland: asks the compositor to make the window of `pid` the given size, or
-  // fullscreen, as its own controls do; false where it takes no such request but by input.
+  // Native Wayland: asks the compositor to make the window of `pid` the given size, fullscreen
+  // or maximized, as its own controls do; false where it takes no such request.
   virtual bool RequestSize(pid_t pid, QSize size);
   virtual bool RequestFullscreen(pid_t pid);
+  virtual bool RequestMaximize(pid_t pid);
   // Asks the desktop to close the game's window (`x_window` where it is on X) as its close
-  // button does; false where it takes no such request but by input.
+  // button does; false where it takes no such request.
   virtual bool RequestClose(pid_t pid, unsigned long x_window);
 
   // Everything its programs wrote, for a failure message.

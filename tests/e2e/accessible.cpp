@@ -109,6 +109,24 @@ Accessible FrameOf(pid_t pid) {
   return Accessible();
 }
 
+int TargetUp(AtspiAccessible* frame, Accessible* target) {
+  for (int slot = 0; slot < 5; ++slot) {
+    Accessible found = ChildNamed(frame, "Мишень " + std::to_string(slot + 1));
+    if (found && Showing(found.get())) {
+      if (target != nullptr) *target = std::move(found);
+      return slot;
+    }
+  }
+  return -1;
+}
+
+std::string ScoreOf(AtspiAccessible* frame) {
+  for (Accessible& child : ChildrenOf(frame)) {
+    if (child && DescriptionOf(child.get()) == "Счёт") return NameOf(child.get());
+  }
+  return "<no score label>";
+}
+
 AccessibilityTool::AccessibilityTool(const std::string& log_folder)
     : bus_(std::make_unique<harness::AccessibilityBus>(log_folder)) {
   // The tool uses the private buses, never the desktop's.

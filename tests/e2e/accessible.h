@@ -65,6 +65,11 @@ Accessible ChildNamed(AtspiAccessible* parent, const std::string& name);
 // what it reads later is that program's state then, never what libatspi saw before.
 Accessible FrameOf(pid_t pid);
 
+// The game's frame as a tool reads it: the first target up (put into `target` if given), or -1;
+// and the score, the name of the label described as the score.
+int TargetUp(AtspiAccessible* frame, Accessible* target = nullptr);
+std::string ScoreOf(AtspiAccessible* frame);
+
 // Calls `condition` until it holds or `timeout` has passed, letting libatspi take in the events
 // that arrive meanwhile; whether it held.
 template <typename Condition>

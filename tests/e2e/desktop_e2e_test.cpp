@@ -103,23 +103,6 @@ class GameOnDesktop : public testing::Test {
 
   bool Running() const { return game_->Running(); }
 
-  // The score as the tool reads it: the name of the label described as the score.
-  std::string Score(AtspiAccessible* frame) const {
-    for (Accessible& child : e2e::ChildrenOf(frame)) {
-      if (child && e2e::DescriptionOf(child.get()) == "Счёт") return e2e::NameOf(child.get());
-    }
-    return "<no score label>";
-  }
-
-  // The first target up, or -1.
-  static int TargetUp(AtspiAccessible* frame, Accessible* target) {
-    for (int slot = 0; slot < 5; ++slot) {
-      *target = e2e::ChildNamed(frame, "Мишень " + std::to_string(slot + 1));
-      if (*target && e2e::Showing(target->get())) return slot;
-    }
-    return -1;
-  }
-
   std::unique_ptr<harness::TempDirectory> temp_;
   std::unique_ptr<e2e::AccessibilityTool> tool_;
   std::unique_ptr<e2e::Desktop> desktop_;
@@ -303,15 +286,15 @@ TEST_F(GameOnDesktop, OpensCentredAtItsSizeStaysSoWhenForcedScoresAndClosesWithE
     int slot = -1;
     PollAccessibleUntil(
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()), [&] {
-          slot = TargetUp(frame.get(), &target);
+          slot = e2e::TargetUp(frame.get(), &target);
           return slot >= 0 || !Running();
         });
     if (slot < 0) break;
     ASSERT_TRUE(press(target.get(), kTargets[slot].center())) << "could not hit target " << slot;
     ++presses;
-    scored =
-        PollAccessibleUntil(seconds(3), [&] { return Score(frame.get()) == "1" || !Running(); }) &&
-        Running();
+    scored = PollAccessibleUntil(seconds(3),
+                                 [&] { return e2e::ScoreOf(frame.get()) == "1" || !Running(); }) &&
+             Running();
   }
   ASSERT_TRUE(Running()) << "the game ended while playing";
   ASSERT_TRUE(scored) << "no score after " << presses << " hit(s) on an up target";

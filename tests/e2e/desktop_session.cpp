@@ -110,10 +110,11 @@ constexpr unsigned kUp = 0xff52;
 class MutterDesktop : public Desktop {
  public:
   MutterDesktop(const std::string& name, const std::string& folder, const std::string& session_bus,
-                bool through_xwayland)
+                bool through_xwayland, const std::map<std::string, std::string>& sound)
       : Desktop(name, WindowSystem::kX11, folder) {
     std::map<std::string, std::string> environment = DesktopEnvironment(folder);
     environment["DBUS_SESSION_BUS_ADDRESS"] = session_bus;
+    environment.insert(sound.begin(), sound.end());
     const std::string told = folder + "/session";
     // Its first client tells what mutter gives the programs it starts, then waits to be ended.
     Launch("mutter.log",
@@ -392,7 +393,8 @@ std::vector<std::string> DesktopNames() {
 }
 
 std::unique_ptr<Desktop> StartDesktop(const std::string& name, const std::string& folder,
-                                      const std::string& session_bus) {
+                                      const std::string& session_bus,
+                                      const std::map<std::string, std::string>& sound) {
   if (name == "openbox") {
     return std::make_unique<XvfbDesktop>(name, folder, session_bus,
                                          std::vector<std::string>{"openbox", "--sm-disable"},
@@ -414,7 +416,8 @@ std::unique_ptr<Desktop> StartDesktop(const std::string& name, const std::string
                                            {"KDE_FULL_SESSION", "true"}});
   }
   if (name == "mutter_xwayland" || name == "mutter_wayland") {
-    return std::make_unique<MutterDesktop>(name, folder, session_bus, name == "mutter_xwayland");
+    return std::make_unique<MutterDesktop>(name, folder, session_bus, name == "mutter_xwayland",
+                                           sound);
   }
   if (name == "sway_xwayland" || name == "sway_wayland") {
     return std::make_unique<SwayDesktop>(name, folder, name == "sway_xwayland");

@@ -90,9 +90,11 @@ class Desktop {
 std::vector<std::string> DesktopNames();
 
 // Starts the desktop `name` headless with a 1280x1024 screen, its files in `folder` (fresh and
-// empty), its session bus at `session_bus`. Throws std::runtime_error with the reason and its
-// logs when it does not come up.
+// empty), its session bus at `session_bus`; `sound` (the variables that lead to a sound server)
+// goes to the compositor's environment where it plays sounds of its own (mutter's). Throws
+// std::runtime_error with the reason and its logs when it does not come up.
 std::unique_ptr<Desktop> StartDesktop(const std::string& name, const std::string& folder,
-                                      const std::string& session_bus);
+                                      const std::string& session_bus,
+                                      const std::map<std::string, std::string>& sound = {});
 
 }  // namespace e2e

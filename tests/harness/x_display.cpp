@@ -233,6 +233,11 @@ void VirtualServer::SendDeleteWindow(unsigned long window) const {
   }
 }
 
+void VirtualServer::RingBell() const {
+  XBell(display_, 0);
+  XSync(display_, False);
+}
+
 long VirtualServer::AtomOf(const std::string& name) const {
   return static_cast<long>(XInternAtom(display_, name.c_str(), False));
 }

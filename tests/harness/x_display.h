@@ -89,6 +89,9 @@ class VirtualServer {
   // Sends the WM_DELETE_WINDOW client message a window manager sends when the user closes it.
   void SendDeleteWindow(unsigned long window) const;
 
+  // Rings the X bell, as a program does when it beeps; a desktop that sounds it plays its bell.
+  void RingBell() const;
+
   // The atom of that name, made if need be.
   long AtomOf(const std::string& name) const;
 

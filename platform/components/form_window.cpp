@@ -3,12 +3,15 @@
 
 #include "platform/components/form_window_p.h"
 
+#include <QMargins>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <optional>
 
 #include "platform/components/control_observer.h"
 #include "platform/components/form.h"
+#include "platform/components/frame_extents_p.h"
 #include "platform/components/graphic_control.h"
 #include "platform/ground/qt_convert_p.h"
 
@@ -20,6 +23,25 @@ FormWindow::FormWindow(TForm& form) : QWidget(nullptr), form_(form) {
 
 void FormWindow::Forget(const TControl* control) {
   if (pressed_ == control) pressed_ = nullptr;
+}
+
+void FormWindow::AwaitFrameExtents() {
+  awaiting_frame_ = true;
+  setUpdatesEnabled(false);
+  // A window manager slower than this is let show the window where it is, and moves it later.
+  QTimer::singleShot(1000, this, [this] { setUpdatesEnabled(true); });
+}
+
+bool FormWindow::nativeEvent(const QByteArray& event_type, void* message, qintptr* result) {
+  if (awaiting_frame_) {
+    if (const std::optional<QMargins> frame =
+            FrameExtentsToldIn(*windowHandle(), event_type, message)) {
+      awaiting_frame_ = false;
+      form_.FrameTold(*frame);
+      setUpdatesEnabled(true);
+    }
+  }
+  return QWidget::nativeEvent(event_type, message, result);
 }
 
 void FormWindow::paintEvent(QPaintEvent* event) {

@@ -62,17 +62,24 @@ VirtualServer::~VirtualServer() {
 
 void VirtualServer::StartWindowManager(const std::string& config_home,
                                        const std::string& log_file) {
+  StartWindowManager({"openbox", "--sm-disable"}, {{"XDG_CONFIG_HOME", config_home}}, log_file);
+}
+
+void VirtualServer::StartWindowManager(const std::vector<std::string>& argv,
+                                       const std::map<std::string, std::string>& environment,
+                                       const std::string& log_file) {
   ChildOptions options;
-  options.environment = {{"DISPLAY", name_}, {"XDG_CONFIG_HOME", config_home}};
+  options.environment = environment;
+  options.environment["DISPLAY"] = name_;
   options.output_file = log_file;
-  window_manager_ =
-      std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"}, options);
+  window_manager_ = std::make_unique<ChildProcess>(argv, options);
   // A window manager that has taken over names its check window on the root window.
   const Window root = DefaultRootWindow(display_);
   const auto deadline = Clock::now() + std::chrono::seconds(20);
   while (Numbers(root, "_NET_SUPPORTING_WM_CHECK").empty()) {
     if (!window_manager_->Running() || Clock::now() >= deadline) {
-      throw std::runtime_error("openbox did not take over the X server within 20 s; its log:\n" +
+      throw std::runtime_error(argv.front() +
+                               " did not take over the X server within 20 s; its log:\n" +
                                ReadTextFile(log_file));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,11 @@ class VirtualServer {
   // manages windows. Throws std::runtime_error when it does not come up. It stops with the
   // server.
   void StartWindowManager(const std::string& config_home, const std::string& log_file);
+  // Starts `argv` as the window manager, with `environment` and DISPLAY on top of the test's,
+  // and waits the same way.
+  void StartWindowManager(const std::vector<std::string>& argv,
+                          const std::map<std::string, std::string>& environment,
+                          const std::string& log_file);
 
   // Starts noting the maps and moves of the root window's children: the windows themselves, or
   // the frames a window manager puts them in.

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <cmath>
 #include <optional>
 
 #include "platform/components/control_observer.h"
@@ -14,6 +15,21 @@
 #include "platform/components/frame_extents_p.h"
 #include "platform/components/graphic_control.h"
 #include "platform/ground/qt_convert_p.h"
+
+namespace {
+
+// The pixel of the client area that a pointer at `position` is in, at the device pixel ratio
+// `ratio`: the one whose span of device pixels (those whose centres it holds, as Qt paints it)
+// holds the device pixel the pointer is at. At a ratio above 1 a position has a fraction.
+QPoint LogicalPixel(const QPointF& position, double ratio) {
+  const auto pixel = [ratio](double at) {
+    const double device = std::round(at * ratio);
+    return static_cast<int>(std::ceil((device + 0.5) / ratio)) - 1;
+  };
+  return {pixel(position.x()), pixel(position.y())};
+}
+
+}  // namespace
 
 FormWindow::FormWindow(TForm& form) : QWidget(nullptr), form_(form) {
   // Graphic controls are drawn over an opaque fill; Qt need not clear first.
@@ -58,7 +74,7 @@ void FormWindow::paintEvent(QPaintEvent* event) {
 
 void FormWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  const QPoint at = event->position().toPoint();
+  const QPoint at = LogicalPixel(event->position(), devicePixelRatioF());
   pressed_ = form_.GraphicControlAt(at.x(), at.y());
 }
 
@@ -66,7 +82,7 @@ void FormWindow::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || pressed_ == nullptr) return;
   TGraphicControl* control = pressed_;
   pressed_ = nullptr;
-  const QPoint at = event->position().toPoint();
+  const QPoint at = LogicalPixel(event->position(), devicePixelRatioF());
   // A control hidden while the button was down is not clicked.
   if (control->Visible() && control->BoundsRect().Contains(at.x(), at.y())) control->Click();
 }

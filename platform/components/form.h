@@ -94,6 +94,8 @@ class TForm : public TComponent {
 
   // Called by its window when it is first exposed on the screen, its frame known by then.
   void WindowExposed();
+  // Called by its window when the window manager tells the frame it put around the window.
+  void FrameTold(const QMargins& frame);
 
   // Marks `rect` of the client area for the next paint; called by graphic controls.
   void InvalidateRect(const TRect& rect);
@@ -123,6 +125,8 @@ class TForm : public TComponent {
   TPosition position_ = TPosition::poDesigned;
   bool placed_ = false;
   // The frame the window was centred with while it is still to be checked once shown; null
-  // otherwise.
+  // otherwise. Checked by what the window manager tells where it tells the frame only after
+  // the window is framed, otherwise by what Qt finds once the window is exposed.
   std::unique_ptr<QMargins> frame_to_confirm_;
+  bool frame_to_be_told_ = false;
 };

@@ -3,14 +3,33 @@
 
 #include "platform/components/form_window_p.h"
 
+#include <QMargins>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <cmath>
+#include <optional>
 
 #include "platform/components/control_observer.h"
 #include "platform/components/form.h"
+#include "platform/components/frame_extents_p.h"
 #include "platform/components/graphic_control.h"
 #include "platform/ground/qt_convert_p.h"
+
+namespace {
+
+// The pixel of the client area that a pointer at `position` is in, at the device pixel ratio
+// `ratio`: the one whose span of device pixels (those whose centres it holds, as Qt paints it)
+// holds the device pixel the pointer is at. At a ratio above 1 a position has a fraction.
+QPoint LogicalPixel(const QPointF& position, double ratio) {
+  const auto pixel = [ratio](double at) {
+    const double device = std::round(at * ratio);
+    return static_cast<int>(std::ceil((device + 0.5) / ratio)) - 1;
+  };
+  return {pixel(position.x()), pixel(position.y())};
+}
+
+}  // namespace
 
 FormWindow::FormWindow(TForm& form) : QWidget(nullptr), form_(form) {
   // Graphic controls are drawn over an opaque fill; Qt need not clear first.
@@ -20,6 +39,25 @@ FormWindow::FormWindow(TForm& form) : QWidget(nullptr), form_(form) {
 
 void FormWindow::Forget(const TControl* control) {
   if (pressed_ == control) pressed_ = nullptr;
+}
+
+void FormWindow::AwaitFrameExtents() {
+  awaiting_frame_ = true;
+  setUpdatesEnabled(false);
+  // A window manager slower than this is let show the window where it is, and moves it later.
+  QTimer::singleShot(1000, this, [this] { setUpdatesEnabled(true); });
+}
+
+bool FormWindow::nativeEvent(const QByteArray& event_type, void* message, qintptr* result) {
+  if (awaiting_frame_) {
+    if (const std::optional<QMargins> frame =
+            FrameExtentsToldIn(*windowHandle(), event_type, message)) {
+      awaiting_frame_ = false;
+      form_.FrameTold(*frame);
+      setUpdatesEnabled(true);
+    }
+  }
+  return QWidget::nativeEvent(event_type, message, result);
 }
 
 void FormWindow::paintEvent(QPaintEvent* event) {
@@ -36,7 +74,7 @@ void FormWindow::paintEvent(QPaintEvent* event) {
 
 void FormWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  const QPoint at = event->position().toPoint();
+  const QPoint at = LogicalPixel(event->position(), devicePixelRatioF());
   pressed_ = form_.GraphicControlAt(at.x(), at.y());
 }
 
@@ -44,7 +82,7 @@ void FormWindow::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || pressed_ == nullptr) return;
   TGraphicControl* control = pressed_;
   pressed_ = nullptr;
-  const QPoint at = event->position().toPoint();
+  const QPoint at = LogicalPixel(event->position(), devicePixelRatioF());
   // A control hidden while the button was down is not clicked.
   if (control->Visible() && control->BoundsRect().Contains(at.x(), at.y())) control->Click();
 }

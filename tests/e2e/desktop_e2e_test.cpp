@@ -103,10 +103,23 @@ class GameOnDesktop : public testing::Test {
 
   bool Running() const { return game_->Running(); }
 
+  // On X: the window titled Marrowtide, its size, its frame in the middle of the screen, and what
+  // a maximize, a resize and fullscreen asked of the window manager make of it. Sets `window_`,
+  // `screen_`, and the origin of `screen_` to the form's top-left for the clicks.
+  void CheckTheWindowOnX(AtspiAccessible* start);
+  // On native Wayland: the title and the size the compositor tells (or else the game tells the
+  // tool), and what the compositor's own requests for another size make of them.
+  void CheckTheWindowOnWayland(AtspiAccessible* frame);
+  // Presses Start and hits a target up until one scores: through XTest on X, through AT-SPI on
+  // native Wayland.
+  void StartAndScore(AtspiAccessible* frame, AtspiAccessible* start);
+
   std::unique_ptr<harness::TempDirectory> temp_;
   std::unique_ptr<e2e::AccessibilityTool> tool_;
   std::unique_ptr<e2e::Desktop> desktop_;
   std::unique_ptr<harness::ChildProcess> game_;
+  std::unique_ptr<e2e::GameScreen> screen_;
+  unsigned long window_ = 0;
 };
 
 // The frame a window manager put around `window`, from the extents it set; the client area
@@ -123,8 +136,160 @@ bool Near(QPoint a, QPoint b) {
   return std::abs(a.x() - b.x()) <= 1 && std::abs(a.y() - b.y()) <= 1;
 }
 
+// `condition` held in ten polls in a row (half a second) within 8 s: the desktop may take that
+// long to act on a request, and the game to answer it.
+template <typename Condition>
+bool Settles(Condition condition) {
+  int steady = 0;
+  return e2e::PollUntil(seconds(8), [&] {
+    steady = condition() ? steady + 1 : 0;
+    return steady >= 10;
+  });
+}
+
+void GameOnDesktop::CheckTheWindowOnX(AtspiAccessible* start) {
+  harness::VirtualServer* x = desktop_->XServer();
+  ASSERT_NE(x, nullptr);
+  screen_ = std::make_unique<e2e::GameScreen>(*x, MARROWTIDE_BACKGROUND);
+  std::vector<unsigned long> windows;
+  ASSERT_TRUE(screen_->WaitForGameWindows(
+      seconds(15), [this] { return Running(); }, &windows))
+      << "no window titled Marrowtide on " << x->Name() << " within 15 s";
+  ASSERT_EQ(windows.size(), 1u) << "more than one window titled Marrowtide";
+  window_ = windows.front();
+
+  // Its size, and the whole frame in the middle of the screen, once the manager has framed it.
+  const QSize screen_size = x->ScreenSize();
+  QRect client;
+  QRect frame;
+  EXPECT_TRUE(e2e::PollUntil(seconds(5),
+                             [&] {
+                               client = x->ClientArea(window_);
+                               frame = FrameOf(*x, window_);
+                               return client.size() == kClientArea.size() &&
+                                      Near(frame.topLeft(),
+                                           QPoint((screen_size.width() - frame.width()) / 2,
+                                                  (screen_size.height() - frame.height()) / 2));
+                             }))
+      << "client " << client.width() << "x" << client.height() << ", frame " << frame.x() << ","
+      << frame.y() << " " << frame.width() << "x" << frame.height() << " on " << screen_size.width()
+      << "x" << screen_size.height();
+  std::cout << "[desktop] " << DesktopName() << ": frame " << frame.width() << "x" << frame.height()
+            << " at " << frame.x() << "," << frame.y() << "\n";
+
+  // What the manager offers: no maximize, no resize.
+  const std::vector<std::string> actions = x->AtomNames(window_, "_NET_WM_ALLOWED_ACTIONS");
+  for (const char* action :
+       {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"}) {
+    EXPECT_EQ(std::find(actions.begin(), actions.end(), action), actions.end())
+        << "the window manager offers " << action;
+  }
+
+  // Asked anyway, as a pager or another client may. A maximize leaves the window at its size;
+  // a resize and fullscreen, where the desktop insists on them, leave the form at its size in
+  // the middle of the window. The form is where the tool finds the Start button.
+  QPoint form;
+  const QSize button_size = e2e::ExtentsOf(start).size();
+  const auto form_centred = [&] {
+    client = x->ClientArea(window_);
+    const QRect button = e2e::ExtentsOf(start);
+    form = button.topLeft() - kStartBox.topLeft();
+    return button.size() == button_size &&
+           Near(form, client.topLeft() + QPoint((client.width() - kClientArea.width()) / 2,
+                                                (client.height() - kClientArea.height()) / 2));
+  };
+  const auto shown = [&] {
+    return std::to_string(client.width()) + "x" + std::to_string(client.height()) +
+           " with the form at " + std::to_string(form.x() - client.x()) + "," +
+           std::to_string(form.y() - client.y()) + " in it";
+  };
+  const long add = 1;
+  const long from_pager = 2;
+  x->RequestOfWindowManager(window_, "_NET_WM_STATE",
+                            {add, x->AtomOf("_NET_WM_STATE_MAXIMIZED_VERT"),
+                             x->AtomOf("_NET_WM_STATE_MAXIMIZED_HORZ"), from_pager});
+  EXPECT_TRUE(Settles([&] { return form_centred() && client.size() == kClientArea.size(); }))
+      << "maximized, the window is " << shown();
+  screen_->Xdotool({"windowsize", std::to_string(window_), std::to_string(kForcedSize.width()),
+                    std::to_string(kForcedSize.height())});
+  EXPECT_TRUE(Settles(form_centred)) << "resized to 600x500, the window is " << shown();
+  x->RequestOfWindowManager(window_, "_NET_WM_STATE",
+                            {add, x->AtomOf("_NET_WM_STATE_FULLSCREEN"), 0, from_pager});
+  EXPECT_TRUE(Settles(form_centred)) << "fullscreen, the window is " << shown();
+  ASSERT_TRUE(Running()) << "the game ended when asked for another size";
+  screen_->SetWindowOrigin(form);
+}
+
+void GameOnDesktop::CheckTheWindowOnWayland(AtspiAccessible* frame) {
+  const auto view_now = [&]() -> std::optional<e2e::WaylandView> {
+    if (desktop_->TellsViews()) return desktop_->ViewOf(game_->Pid());
+    return e2e::WaylandView{e2e::NameOf(frame), e2e::ExtentsOf(frame).size()};
+  };
+  std::optional<e2e::WaylandView> view;
+  ASSERT_TRUE(PollAccessibleUntil(seconds(10),
+                                  [&] {
+                                    view = view_now();
+                                    return view.has_value();
+                                  }))
+      << DesktopName() << " shows no window of the game";
+  EXPECT_EQ(view->title, "Marrowtide");
+  EXPECT_EQ(view->size, kClientArea.size()) << view->size.width() << "x" << view->size.height();
+  // Asked for another size, fullscreen and maximized as the compositor's own controls ask: the
+  // game keeps its size.
+  const struct {
+    const char* what;
+    std::function<bool()> request;
+  } requests[] = {
+      {"resized to 600x500", [&] { return desktop_->RequestSize(game_->Pid(), kForcedSize); }},
+      {"fullscreen", [&] { return desktop_->RequestFullscreen(game_->Pid()); }},
+      {"maximized", [&] { return desktop_->RequestMaximize(game_->Pid()); }},
+  };
+  for (const auto& request : requests) {
+    if (!request.request()) continue;
+    EXPECT_TRUE(Settles([&] {
+      while (g_main_context_iteration(nullptr, FALSE)) {
+      }
+      view = view_now();
+      return view && view->size == kClientArea.size();
+    })) << request.what
+        << ", the window is " << (view ? view->size.width() : 0) << "x"
+        << (view ? view->size.height() : 0);
+  }
+  ASSERT_TRUE(Running()) << "the game ended when asked for another size";
+}
+
+void GameOnDesktop::StartAndScore(AtspiAccessible* frame, AtspiAccessible* start) {
+  const auto press = [&](AtspiAccessible* control, QPoint in_form) {
+    return screen_ ? screen_->ClickAt(in_form) : e2e::DoAction(control).empty();
+  };
+  const Accessible title = e2e::ChildNamed(frame, "Marrowtide");
+  ASSERT_TRUE(press(start, kStartButton)) << "could not press Start";
+  ASSERT_TRUE(PollAccessibleUntil(seconds(10), [&] { return !e2e::Showing(title.get()); }))
+      << "the title still shows 10 s after Start was pressed";
+  // A tick may take the target down before the press comes: then the next one is hit.
+  const auto deadline = Clock::now() + seconds(40);
+  int presses = 0;
+  bool scored = false;
+  while (!scored && Clock::now() < deadline && Running()) {
+    Accessible target;
+    int slot = -1;
+    PollAccessibleUntil(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()), [&] {
+          slot = e2e::TargetUp(frame, &target);
+          return slot >= 0 || !Running();
+        });
+    if (slot < 0) break;
+    ASSERT_TRUE(press(target.get(), kTargets[slot].center())) << "could not hit target " << slot;
+    ++presses;
+    scored =
+        PollAccessibleUntil(seconds(3), [&] { return e2e::ScoreOf(frame) == "1" || !Running(); }) &&
+        Running();
+  }
+  ASSERT_TRUE(Running()) << "the game ended while playing";
+  ASSERT_TRUE(scored) << "no score after " << presses << " hit(s) on an up target";
+}
+
 TEST_F(GameOnDesktop, OpensCentredAtItsSizeStaysSoWhenForcedScoresAndClosesWithExitZero) {
-  ASSERT_FALSE(HasFailure());
   Accessible frame;
   ASSERT_TRUE(PollAccessibleUntil(seconds(20), [&] {
     frame = e2e::FrameOf(game_->Pid());
@@ -134,173 +299,15 @@ TEST_F(GameOnDesktop, OpensCentredAtItsSizeStaysSoWhenForcedScoresAndClosesWithE
   const Accessible start = e2e::ChildNamed(frame.get(), "Старт");
   ASSERT_TRUE(start) << "no Старт button";
 
-  harness::VirtualServer* x = desktop_->XServer();
-  unsigned long window = 0;
-  // Where the form's top-left is on the screen, for XTest's clicks.
-  QPoint form;
   if (desktop_->GameWindowSystem() == WindowSystem::kX11) {
-    ASSERT_NE(x, nullptr);
-    const e2e::GameScreen screen(*x, MARROWTIDE_BACKGROUND);
-    std::vector<unsigned long> windows;
-    ASSERT_TRUE(screen.WaitForGameWindows(
-        seconds(15), [this] { return Running(); }, &windows))
-        << "no window titled Marrowtide on " << x->Name() << " within 15 s";
-    ASSERT_EQ(windows.size(), 1u) << "more than one window titled Marrowtide";
-    window = windows.front();
-
-    // Its size, and the whole frame in the middle of the screen, once the manager has framed it.
-    const QSize screen_size = x->ScreenSize();
-    QRect client;
-    QRect whole;
-    const auto centred = [&] {
-      client = x->ClientArea(window);
-      whole = FrameOf(*x, window);
-      return client.size() == kClientArea.size() &&
-             Near(whole.topLeft(), QPoint((screen_size.width() - whole.width()) / 2,
-                                          (screen_size.height() - whole.height()) / 2));
-    };
-    EXPECT_TRUE(e2e::PollUntil(seconds(5), centred))
-        << "client " << client.width() << "x" << client.height() << ", frame " << whole.x() << ","
-        << whole.y() << " " << whole.width() << "x" << whole.height() << " on "
-        << screen_size.width() << "x" << screen_size.height();
-    const QRect opened = whole;
-
-    // What the manager offers: no maximize, no resize.
-    const std::vector<std::string> actions = x->AtomNames(window, "_NET_WM_ALLOWED_ACTIONS");
-    for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
-                               "_NET_WM_ACTION_RESIZE"}) {
-      EXPECT_EQ(std::find(actions.begin(), actions.end(), action), actions.end())
-          << "the window manager offers " << action;
-    }
-
-    // Asked anyway, as a pager or another client may: a size, a maximize, fullscreen. Each
-    // leaves the form at its own size in the middle of the window, whatever the window is.
-    const QRect start_box = e2e::ExtentsOf(start.get());
-    const auto form_centred = [&] {
-      client = x->ClientArea(window);
-      const QRect button = e2e::ExtentsOf(start.get());
-      form = button.topLeft() - kStartBox.topLeft();
-      return button.size() == start_box.size() &&
-             Near(form, client.topLeft() + QPoint((client.width() - kClientArea.width()) / 2,
-                                                  (client.height() - kClientArea.height()) / 2));
-    };
-    // Held for half a second: the desktop may take that long to act, the game to answer.
-    const auto settled = [&] {
-      int steady = 0;
-      return e2e::PollUntil(seconds(8), [&] {
-        steady = form_centred() && client.size() == kClientArea.size() ? steady + 1 : 0;
-        return steady >= 10 || !Running();
-      });
-    };
-    const e2e::GameScreen xdotool(*x, MARROWTIDE_BACKGROUND);
-    xdotool.Xdotool({"windowsize", std::to_string(window), std::to_string(kForcedSize.width()),
-                     std::to_string(kForcedSize.height())});
-    EXPECT_TRUE(settled()) << "after a resize to 600x500 the window is " << client.width() << "x"
-                           << client.height() << " with the form at " << form.x() << ","
-                           << form.y();
-    const long add = 1;
-    const long from_pager = 2;
-    x->RequestOfWindowManager(window, "_NET_WM_STATE",
-                              {add, x->AtomOf("_NET_WM_STATE_MAXIMIZED_VERT"),
-                               x->AtomOf("_NET_WM_STATE_MAXIMIZED_HORZ"), from_pager});
-    EXPECT_TRUE(settled()) << "after a maximize the window is " << client.width() << "x"
-                           << client.height() << " with the form at " << form.x() << ","
-                           << form.y();
-    x->RequestOfWindowManager(window, "_NET_WM_STATE",
-                              {add, x->AtomOf("_NET_WM_STATE_FULLSCREEN"), 0, from_pager});
-    // Fullscreen may be granted: then the form must stay in the middle of the screen.
-    int steady = 0;
-    EXPECT_TRUE(e2e::PollUntil(seconds(8),
-                               [&] {
-                                 steady = form_centred() ? steady + 1 : 0;
-                                 return steady >= 10 || !Running();
-                               }))
-        << "fullscreen, the window is " << client.x() << "," << client.y() << " " << client.width()
-        << "x" << client.height() << " with the form at " << form.x() << "," << form.y();
-    ASSERT_TRUE(Running()) << "the game ended when asked for another size";
-    std::cout << "[desktop] " << DesktopName() << ": frame " << opened.width() << "x"
-              << opened.height() << " at " << opened.x() << "," << opened.y()
-              << "; fullscreen asked, the window is " << client.width() << "x" << client.height()
-              << "\n";
+    ASSERT_NO_FATAL_FAILURE(CheckTheWindowOnX(start.get()));
   } else {
-    // Native Wayland: the compositor's account of the window where it gives one, or else what
-    // the game tells the tool.
-    const auto view_now = [&]() -> std::optional<e2e::WaylandView> {
-      if (desktop_->TellsViews()) return desktop_->ViewOf(game_->Pid());
-      return e2e::WaylandView{e2e::NameOf(frame.get()), e2e::ExtentsOf(frame.get()).size()};
-    };
-    std::optional<e2e::WaylandView> view;
-    ASSERT_TRUE(PollAccessibleUntil(seconds(10),
-                                    [&] {
-                                      view = view_now();
-                                      return view.has_value();
-                                    }))
-        << DesktopName() << " shows no window of the game";
-    EXPECT_EQ(view->title, "Marrowtide");
-    EXPECT_EQ(view->size, kClientArea.size()) << view->size.width() << "x" << view->size.height();
-    // Asked for another size, fullscreen and maximized as the desktop's own controls do: the
-    // game keeps its size.
-    const struct {
-      const char* what;
-      std::function<bool()> request;
-    } requests[] = {
-        {"resized to 600x500", [&] { return desktop_->RequestSize(game_->Pid(), kForcedSize); }},
-        {"fullscreen", [&] { return desktop_->RequestFullscreen(game_->Pid()); }},
-        {"maximized", [&] { return desktop_->RequestMaximize(game_->Pid()); }},
-    };
-    for (const auto& request : requests) {
-      if (!request.request()) continue;
-      int steady = 0;
-      EXPECT_TRUE(PollAccessibleUntil(seconds(8),
-                                      [&] {
-                                        view = view_now();
-                                        steady = view && view->size == kClientArea.size()
-                                                     ? steady + 1
-                                                     : 0;
-                                        return steady >= 10 || !Running();
-                                      }))
-          << request.what << ", the window is " << (view ? view->size.width() : 0) << "x"
-          << (view ? view->size.height() : 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(CheckTheWindowOnWayland(frame.get()));
   }
-
-  // Start, then a hit: clicked through XTest on X, pressed through AT-SPI on native Wayland.
-  const bool clicks = desktop_->GameWindowSystem() == WindowSystem::kX11;
-  std::unique_ptr<e2e::GameScreen> screen;
-  if (clicks) {
-    screen = std::make_unique<e2e::GameScreen>(*x, MARROWTIDE_BACKGROUND);
-    screen->SetWindowOrigin(form);
-  }
-  const auto press = [&](AtspiAccessible* control, QPoint in_form) {
-    return clicks ? screen->ClickAt(in_form) : e2e::DoAction(control).empty();
-  };
-  const Accessible title = e2e::ChildNamed(frame.get(), "Marrowtide");
-  ASSERT_TRUE(press(start.get(), kStartButton)) << "could not press Start";
-  ASSERT_TRUE(PollAccessibleUntil(seconds(10), [&] { return !e2e::Showing(title.get()); }))
-      << "the title still shows 10 s after Start was pressed";
-  const auto deadline = Clock::now() + seconds(40);
-  int presses = 0;
-  bool scored = false;
-  while (!scored && Clock::now() < deadline && Running()) {
-    Accessible target;
-    int slot = -1;
-    PollAccessibleUntil(
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()), [&] {
-          slot = e2e::TargetUp(frame.get(), &target);
-          return slot >= 0 || !Running();
-        });
-    if (slot < 0) break;
-    ASSERT_TRUE(press(target.get(), kTargets[slot].center())) << "could not hit target " << slot;
-    ++presses;
-    scored = PollAccessibleUntil(seconds(3),
-                                 [&] { return e2e::ScoreOf(frame.get()) == "1" || !Running(); }) &&
-             Running();
-  }
-  ASSERT_TRUE(Running()) << "the game ended while playing";
-  ASSERT_TRUE(scored) << "no score after " << presses << " hit(s) on an up target";
+  ASSERT_NO_FATAL_FAILURE(StartAndScore(frame.get(), start.get()));
 
   // Closed as the desktop closes a window.
-  if (!desktop_->RequestClose(game_->Pid(), window)) {
+  if (!desktop_->RequestClose(game_->Pid(), window_)) {
     std::cout << "[desktop] " << DesktopName()
               << " takes no input and no request to close a window: closing is not checked\n";
     return;

@@ -14,12 +14,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QString>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -295,14 +296,16 @@ class WestonDesktop : public Desktop {
   // Its scene graph names each view's role, process and title, then its place and the part of
   // it that is opaque: the window's content, its decorations being drawn partly transparent.
   std::optional<WaylandView> ViewOf(pid_t pid) const override {
-    const std::regex view("View \\d+ \\(role xdg_toplevel, PID " + std::to_string(pid) +
-                          ", surface ID \\d+, top-level window '([^']*)'[^\\n]*\\n[^\\n]*\\n"
-                          "\\s*\\[opaque: \\((-?\\d+), (-?\\d+)\\) -> \\((-?\\d+), (-?\\d+)\\)\\]");
-    const std::string scene = SceneGraph();
-    std::smatch match;
-    if (!std::regex_search(scene, match, view)) return std::nullopt;
-    const auto number = [&](int i) { return std::atoi(match[i].str().c_str()); };
-    return WaylandView{match[1].str(), QSize(number(4) - number(2), number(5) - number(3)), false};
+    const QRegularExpression view(
+        QString::fromStdString("View \\d+ \\(role xdg_toplevel, PID " + std::to_string(pid) +
+                               ", surface ID \\d+, top-level window '([^']*)'[^\\n]*\\n"
+                               "[^\\n]*\\n\\s*\\[opaque: \\((-?\\d+), (-?\\d+)\\) -> "
+                               "\\((-?\\d+), (-?\\d+)\\)\\]"));
+    const QRegularExpressionMatch match = view.match(QString::fromStdString(SceneGraph()));
+    if (!match.hasMatch()) return std::nullopt;
+    const auto number = [&](int i) { return match.captured(i).toInt(); };
+    return WaylandView{match.captured(1).toStdString(),
+                       QSize(number(4) - number(2), number(5) - number(3)), false};
   }
 
  private:

@@ -144,7 +144,7 @@ void TForm::PlaceOnScreen() {
   frame_to_confirm_ = std::make_unique<QMargins>(handle.frameMargins());
   Centre(*frame_to_confirm_);
   frame_to_be_told_ = ManagerTellsFrameExtents(handle);
-  if (frame_to_be_told_) window_->AwaitFrameExtents();
+  if (frame_to_be_told_) window_->AwaitFrameExtents(true);
 }
 
 void TForm::Centre(const QMargins& frame) {
@@ -166,6 +166,17 @@ void TForm::FrameTold(const QMargins& frame) {
   if (frame_to_confirm_ == nullptr || !frame_to_be_told_) return;
   const std::unique_ptr<QMargins> placed_with = std::move(frame_to_confirm_);
   if (frame != *placed_with) Centre(frame);
+}
+
+void TForm::SizeRestored() {
+  if (position_ == TPosition::poDesigned) return;
+  // The frame as Qt has it may still be the one of the larger state; where the window manager
+  // tells the frame once it has put it back, the window is centred by that too.
+  const QWindow& handle = *window_->windowHandle();
+  frame_to_confirm_ = std::make_unique<QMargins>(handle.frameMargins());
+  Centre(*frame_to_confirm_);
+  frame_to_be_told_ = ManagerTellsFrameExtents(handle);
+  if (frame_to_be_told_) window_->AwaitFrameExtents(false);
 }
 
 void TForm::Show() {

@@ -96,6 +96,9 @@ class TForm : public TComponent {
   void WindowExposed();
   // Called by its window when the window manager tells the frame it put around the window.
   void FrameTold(const QMargins& frame);
+  // Called by its window when it is back to its own size after the desktop forced another, or
+  // full-screen or maximized, on it: a centred window is centred again.
+  void SizeRestored();
 
   // Marks `rect` of the client area for the next paint; called by graphic controls.
   void InvalidateRect(const TRect& rect);

@@ -6,7 +6,9 @@
 #include <QMargins>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
 #include <optional>
 
@@ -41,8 +43,9 @@ void FormWindow::Forget(const TControl* control) {
   if (pressed_ == control) pressed_ = nullptr;
 }
 
-void FormWindow::AwaitFrameExtents() {
+void FormWindow::AwaitFrameExtents(bool hold_painting) {
   awaiting_frame_ = true;
+  if (!hold_painting) return;
   setUpdatesEnabled(false);
   // A window manager slower than this is let show the window where it is, and moves it later.
   QTimer::singleShot(1000, this, [this] { setUpdatesEnabled(true); });
@@ -58,6 +61,48 @@ bool FormWindow::nativeEvent(const QByteArray& event_type, void* message, qintpt
     }
   }
   return QWidget::nativeEvent(event_type, message, result);
+}
+
+namespace {
+
+constexpr Qt::WindowStates kLarger = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+}  // namespace
+
+void FormWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) KeepToSize();
+}
+
+void FormWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  KeepToSize();
+}
+
+void FormWindow::KeepToSize() {
+  if (!Fixed()) return;
+  if (windowState() & kLarger) {
+    // Through the window, not the widget: the widget would move the window back to the
+    // geometry it noted as the state came, which may be the larger state's already.
+    windowHandle()->setWindowStates(windowState() & ~kLarger);
+  } else if (size() == minimumSize()) {
+    size_asked_ = false;
+  } else if (!size_asked_) {
+    size_asked_ = true;
+    QTimer::singleShot(0, this, [this] {
+      if (size() != minimumSize()) resize(minimumSize());
+    });
+  }
+  NoteWhetherForced();
+}
+
+void FormWindow::NoteWhetherForced() {
+  const bool forced = size() != minimumSize() || (windowState() & kLarger);
+  if (forced_ && !forced) {
+    // The desktop may leave it where the larger window was.
+    QTimer::singleShot(0, this, [this] { form_.SizeRestored(); });
+  }
+  forced_ = forced;
 }
 
 void FormWindow::paintEvent(QPaintEvent* event) {

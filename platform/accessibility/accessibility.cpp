@@ -6,8 +6,8 @@
 #include <QAccessible>
 #include <QAccessibleEvent>
 
+#include <algorithm>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "platform/accessibility/accessible_form_p.h"
@@ -100,19 +100,17 @@ class AccessibilityObserver final : public ControlObserver {
   }
 };
 
-AccessibilityObserver observer;
-
-// The controls' announcements are heard from the program's start, before any form exists.
-class Installation {
- public:
-  Installation() { InstallControlObserver(&observer); }
-};
-
-const Installation kInstalled;
-
 }  // namespace
 
-void RegisterAccessibleFace(AccessibleFaceMaker make) { Faces().push_back(std::move(make)); }
+void InstallAccessibility() {
+  static AccessibilityObserver observer;
+  InstallControlObserver(&observer);
+}
+
+void RegisterAccessibleFace(AccessibleFaceMaker make) {
+  std::vector<AccessibleFaceMaker>& faces = Faces();
+  if (std::find(faces.begin(), faces.end(), make) == faces.end()) faces.push_back(make);
+}
 
 QAccessibleInterface* GraphicControlAccessible(TGraphicControl& control) {
   if (control.Parent() == nullptr) return nullptr;

@@ -7,15 +7,8 @@
 #include <QPainter>
 
 #include "platform/pictures/picture_drawing_p.h"
-#include "platform/properties/component_factory.h"
 #include "platform/properties/property_table.h"
 #include "platform/properties/property_value.h"
-
-namespace {
-
-const RegisteredComponentClass<TImage> kClass("TImage");
-
-}  // namespace
 
 TImage::TImage(TComponent* owner) : TGraphicControl(owner) {}
 

@@ -11,15 +11,8 @@
 #include "platform/components/control_observer.h"
 #include "platform/components/form.h"
 #include "platform/ground/qt_convert_p.h"
-#include "platform/properties/component_factory.h"
 #include "platform/properties/font_properties.h"
 #include "platform/properties/property_table.h"
-
-namespace {
-
-const RegisteredComponentClass<TLabel> kClass("TLabel");
-
-}  // namespace
 
 TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {}
 

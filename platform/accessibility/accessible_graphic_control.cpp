@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "platform/components/form.h"
+#include "platform/components/control_parent.h"
 #include "platform/components/graphic_control.h"
 #include "platform/ground/qt_convert_p.h"
 

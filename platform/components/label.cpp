@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/components/control_observer.h"
-#include "platform/components/form.h"
+#include "platform/components/control_parent.h"
 #include "platform/ground/qt_convert_p.h"
 #include "platform/properties/font_properties.h"
 #include "platform/properties/property_table.h"

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "platform/components/form.h"
+#include "platform/components/control_parent.h"
 #include "platform/ground/qt_convert_p.h"
 #include "platform/properties/property_table.h"
 #include "platform/properties/property_value.h"

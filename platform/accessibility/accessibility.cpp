@@ -14,10 +14,10 @@
 #include "platform/accessibility/accessible_graphic_control_p.h"
 #include "platform/accessibility/accessible_track_bar_p.h"
 #include "platform/components/control_observer.h"
-#include "platform/components/form_window_p.h"
+#include "platform/components/form_window_internal.h"
 #include "platform/components/graphic_control.h"
 #include "platform/components/track_bar.h"
-#include "platform/ground/qt_convert_p.h"
+#include "platform/ground/qt_convert_internal.h"
 
 namespace {
 

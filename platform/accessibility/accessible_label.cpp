@@ -7,7 +7,7 @@
 
 #include "platform/accessibility/accessibility.h"
 #include "platform/components/label.h"
-#include "platform/ground/qt_convert_p.h"
+#include "platform/ground/qt_convert_internal.h"
 
 QAccessibleInterface* AccessibleLabelFace(TGraphicControl& control) {
   auto* label = dynamic_cast<TLabel*>(&control);

@@ -5,7 +5,7 @@
 
 #include <QPushButton>
 
-#include "platform/ground/qt_convert_p.h"
+#include "platform/ground/qt_convert_internal.h"
 #include "platform/properties/property_table.h"
 #include "platform/properties/property_value.h"
 

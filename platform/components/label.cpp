@@ -10,7 +10,7 @@
 
 #include "platform/components/control_observer.h"
 #include "platform/components/control_parent.h"
-#include "platform/ground/qt_convert_p.h"
+#include "platform/ground/qt_convert_internal.h"
 #include "platform/properties/font_properties.h"
 #include "platform/properties/property_table.h"
 

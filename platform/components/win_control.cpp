@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "platform/components/control_parent.h"
-#include "platform/ground/qt_convert_p.h"
+#include "platform/ground/qt_convert_internal.h"
 #include "platform/properties/property_table.h"
 #include "platform/properties/property_value.h"
 

@@ -21,10 +21,10 @@
 #include "platform/ground/exceptions.h"
 #include "platform/ground/executable_path.h"
 #include "platform/ground/font_preparation.h"
-#include "platform/ground/qt_convert_p.h"
+#include "platform/ground/qt_convert_internal.h"
 #include "platform/ground/qt_start.h"
 #include "platform/loading/registration.h"
-#include "platform/media/outputs/sound_connection_p.h"
+#include "platform/media/outputs/sound_connection_internal.h"
 
 TApplication* Application = nullptr;
 

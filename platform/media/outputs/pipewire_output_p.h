@@ -78,9 +78,11 @@ class PipeWireOutput : public SoundOutput {
   // Read by the data thread.
   std::atomic<SoundSource*> source_{nullptr};
   std::atomic<pw_stream*> stream_{nullptr};
+  // Made before the loop's thread starts, destroyed after it stopped.
   pw_context* context_ = nullptr;
   pw_core* core_ GUARDED_BY(loop_) = nullptr;
-  std::unique_ptr<Listeners> listeners_;
+  // The loop's thread walks the hooks: they are added and removed with the loop locked.
+  std::unique_ptr<Listeners> listeners_ PT_GUARDED_BY(loop_);
   // Set from the loop's thread when the connection or the stream failed.
   std::atomic<bool> broken_{false};
   bool active_ GUARDED_BY(loop_) = false;

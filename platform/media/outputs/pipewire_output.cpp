@@ -83,7 +83,11 @@ OpenedOutput PipeWireOutput::Connect(const StreamNames& names) {
       pw_context_new(pw_thread_loop_get_loop(output->loop_.loop),
                      pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
   if (output->context_ == nullptr) {
-    return OutputFailure{false, std::string("PipeWire could not start: ") + std::strerror(errno)};
+    // A file not found is PipeWire's library installed without its client configuration or
+    // its modules (no pipewire-bin, as on a PulseAudio desktop): no PipeWire to play to.
+    const int error = errno;
+    return OutputFailure{error == ENOENT,
+                         std::string("PipeWire could not start: ") + std::strerror(error)};
   }
   if (pw_thread_loop_start(output->loop_.loop) != 0) {
     return OutputFailure{false, "PipeWire could not start its thread"};

@@ -32,7 +32,8 @@ struct pw_thread_loop;
 class PipeWireOutput : public SoundOutput {
  public:
   // Connects and creates the stream, inactive, waiting up to a second for the server's answer.
-  // Any thread, one output at a time.
+  // Without a running daemon, or with the library but not its configuration or modules,
+  // PipeWire counts as absent. Any thread, one output at a time.
   static OpenedOutput Connect(const StreamNames& names);
   PipeWireOutput(const PipeWireOutput&) = delete;
   PipeWireOutput& operator=(const PipeWireOutput&) = delete;

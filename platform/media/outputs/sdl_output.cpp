@@ -65,10 +65,9 @@ std::optional<std::string> SdlOutput::OpenDevice(SDL_AudioSpec asked, int allowe
   asked.callback = &SdlOutput::Fill;
   asked.userdata = this;
   Sdl().SDL_ClearError();
-  SDL_AudioSpec granted{};
-  device_ = Sdl().SDL_OpenAudioDevice(nullptr, 0, &asked, &granted, allowed_changes);
+  // A device opened anew asks for the format granted before and allows no change: it keeps it.
+  device_ = Sdl().SDL_OpenAudioDevice(nullptr, 0, &asked, &spec_, allowed_changes);
   if (device_ == 0) return SdlErrorText();
-  spec_ = granted;
   return std::nullopt;
 }
 

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,15 @@ std::string NameOf(SoundWay way) {
   return {};
 }
 
+bool AlsaPulsePluginInstalled() {
+  for (const auto& library : std::filesystem::directory_iterator("/usr/lib")) {
+    if (std::filesystem::exists(library.path() / "alsa-lib/libasound_module_pcm_pulse.so")) {
+      return true;
+    }
+  }
+  return false;
+}
+
 class OnEachSoundWay : public GameOnSoundServer, public testing::WithParamInterface<SoundWay> {
  protected:
   void StartSound() override {
@@ -307,6 +317,11 @@ class OnEachSoundWay : public GameOnSoundServer, public testing::WithParamInterf
     nothing_ = temp_->Path() + "/nothing";
     std::filesystem::create_directory(nothing_);
     std::filesystem::permissions(nothing_, std::filesystem::perms::owner_all);
+    if (GetParam() == SoundWay::kAlsa && !AlsaPulsePluginInstalled()) {
+      throw std::runtime_error(
+          "alsa-lib's PulseAudio plugin, the test's ALSA device, is not installed "
+          "(libasound2-plugins)");
+    }
     alsa_config_ = temp_->Path() + "/asound.conf";
     const std::string server = sound_->ClientEnvironment().at("PULSE_SERVER");
     std::ofstream(alsa_config_) << "pcm.!default { type pulse server \"" << server << "\" device \""

@@ -60,8 +60,6 @@ class MonitorRecording {
   std::vector<float> SoFar() const;
   // Ends the recording and returns everything recorded.
   std::vector<float> Stop();
-  // What it has recorded until now (until a few tens of milliseconds ago), going on.
-  std::vector<float> SoFar() const;
 
  private:
   std::string file_;

@@ -54,6 +54,12 @@ VirtualServer::VirtualServer(int width, int height, const std::string& log_file)
   if (display_ == nullptr) throw std::runtime_error("cannot connect to Xvfb on " + name_);
 }
 
+VirtualServer::VirtualServer(const std::string& display_name) : name_(display_name) {
+  XSetErrorHandler(RecordXError);
+  display_ = XOpenDisplay(name_.c_str());
+  if (display_ == nullptr) throw std::runtime_error("cannot connect to the X server " + name_);
+}
+
 VirtualServer::~VirtualServer() {
   if (display_ != nullptr) XCloseDisplay(display_);
   if (window_manager_) window_manager_->Stop(std::chrono::seconds(5));

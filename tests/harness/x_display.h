@@ -27,6 +27,10 @@ class VirtualServer {
   // Starts Xvfb with one screen of the given size, logging into `log_file`; waits until it
   // accepts clients. Throws std::runtime_error with the reason when it does not come up.
   VirtualServer(int width, int height, const std::string& log_file);
+  // Connects to an X server another program runs (a Wayland compositor's Xwayland), with the
+  // XAUTHORITY this process has; leaves that server running when the owner goes. Throws
+  // std::runtime_error when it cannot connect.
+  explicit VirtualServer(const std::string& display_name);
   ~VirtualServer();
   VirtualServer(const VirtualServer&) = delete;
   VirtualServer& operator=(const VirtualServer&) = delete;

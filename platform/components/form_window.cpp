@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/components/form_window_p.h"
+#include "platform/components/form_window_internal.h"
 
 #include <QMargins>
 #include <QMouseEvent>
@@ -16,7 +16,7 @@
 #include "platform/components/form.h"
 #include "platform/components/frame_extents_p.h"
 #include "platform/components/graphic_control.h"
-#include "platform/ground/qt_convert_p.h"
+#include "platform/ground/qt_convert_internal.h"
 
 namespace {
 

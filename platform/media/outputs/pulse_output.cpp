@@ -36,11 +36,9 @@ pa_proplist* PropertiesOf(const StreamNames& names) {
 
 }  // namespace
 
-void PulseOutput::LoopMutex::Lock() { Pulse().pa_threaded_mainloop_lock(loop); }
-
-void PulseOutput::LoopMutex::Unlock() { Pulse().pa_threaded_mainloop_unlock(loop); }
-
-PulseOutput::PulseOutput(const StreamNames& names) : names_(names) {}
+PulseOutput::PulseOutput(const StreamNames& names)
+    : ServerOutput(Pulse().pa_threaded_mainloop_lock, Pulse().pa_threaded_mainloop_unlock),
+      names_(names) {}
 
 OpenedOutput PulseOutput::Connect(const StreamNames& names) {
   // Without libpulse there is no PulseAudio to ask, as when no server runs: the next way is
@@ -52,7 +50,7 @@ OpenedOutput PulseOutput::Connect(const StreamNames& names) {
     return OutputFailure{false, "PulseAudio could not start its thread"};
   }
   const Locked lock(output->loop_);
-  if (std::optional<OutputFailure> failure = output->ConnectLocked(true)) return *failure;
+  if (std::optional<OutputFailure> failure = output->ConnectLocked(false)) return *failure;
   output->WaitForStreamLocked();
   const pa_context_state_t context = Pulse().pa_context_get_state(output->context_);
   if (context == PA_CONTEXT_FAILED || context == PA_CONTEXT_TERMINATED) {
@@ -83,9 +81,9 @@ PulseOutput::~PulseOutput() {
   Pulse().pa_threaded_mainloop_free(loop_.loop);
 }
 
-std::optional<OutputFailure> PulseOutput::ConnectLocked(bool corked) {
+std::optional<OutputFailure> PulseOutput::ConnectLocked(bool running) {
   broken_ = false;
-  corked_ = corked;
+  corked_ = !running;
   timed_out_ = false;
   pa_proplist* properties = PropertiesOf(names_);
   context_ = Pulse().pa_context_new_with_proplist(Pulse().pa_threaded_mainloop_get_api(loop_.loop),
@@ -187,19 +185,10 @@ void PulseOutput::SetNames(const StreamNames& names) {
   Pulse().pa_proplist_free(properties);
 }
 
-void PulseOutput::SetSource(SoundSource* source) { source_ = source; }
+bool PulseOutput::ConnectedLocked() const { return context_ != nullptr; }
 
-SoundResult PulseOutput::Start(std::size_t silent_frames) {
-  const Locked lock(loop_);
-  if (broken_ || context_ == nullptr) {
-    DisconnectLocked();
-    if (std::optional<OutputFailure> failure = ConnectLocked(false)) {
-      DisconnectLocked();
-      return SoundResult::Failure(failure->text);
-    }
-    return SoundResult::Success();
-  }
-  if (stream_ == nullptr) return SoundResult::Success();
+void PulseOutput::RunLocked(std::size_t silent_frames) {
+  if (stream_ == nullptr) return;
   if (silent_frames >= kQueuedFrames) {
     // The silence queued ahead (up to the whole target buffer) is dropped, so the sound comes
     // next; the server then asks for a buffer's worth at once.
@@ -211,7 +200,6 @@ SoundResult PulseOutput::Start(std::size_t silent_frames) {
     if (uncorked != nullptr) Pulse().pa_operation_unref(uncorked);
     corked_ = false;
   }
-  return SoundResult::Success();
 }
 
 void PulseOutput::OnContextState(pa_context* context, void* data) {

@@ -105,14 +105,21 @@ void WaveDevice::Seek(unsigned ms) {
 }
 
 int WaveDevice::Play() {
-  const std::size_t silent_frames = impl_->feed_->SilentFrames();
+  // The stream first, then the sound: an output that drops the silence it has queued must not
+  // drop the start of the sound with it, which a running stream may already have pulled.
+  const SoundResult started = impl_->output_->Start(impl_->feed_->SilentFrames());
   impl_->feed_->Play();
-  const SoundResult started = impl_->output_->Start(silent_frames);
   impl_->error_text_ = started.FailureText();
   return started.Succeeded() ? 0 : kDeviceNotPlaying;
 }
 
 bool WaveDevice::Playing() const { return impl_->feed_->Playing(); }
+
+void WaveDevice::KeepReady(bool ready) {
+  impl_->feed_->Hold(ready);
+  // An idle stream is woken now, not at the next Play; a failure shows at that Play.
+  if (ready) static_cast<void>(impl_->output_->Start(impl_->feed_->SilentFrames()));
+}
 
 const std::string& WaveDevice::ErrorText() const { return impl_->error_text_; }
 

@@ -20,9 +20,9 @@ struct pw_stream;
 struct pw_thread_loop;
 
 // A playback stream to the PipeWire server, in its own thread loop: signed 16-bit stereo at
-// 48 kHz in periods of 256 frames. The stream is inactive while its source is idle, so no
-// callback runs and the server may suspend the sink; it is re-created on the next Start when
-// the server went away.
+// 48 kHz, asking for periods of 64 frames (or what PIPEWIRE_LATENCY says). The stream is inactive
+// while its source is idle, so no callback runs and the server may suspend the sink; it is
+// re-created on the next Start when the server went away.
 //
 // Threads: the owner's thread calls the members, taking the loop's lock; the loop's thread runs
 // the connection's and the stream's events with that lock held; the stream's process callback
@@ -84,6 +84,8 @@ class PipeWireOutput : public SoundOutput {
   // Set from the loop's thread when the connection or the stream failed.
   std::atomic<bool> broken_{false};
   bool active_ GUARDED_BY(loop_) = false;
+  // The period the stream asked for as it connected; read by the owner once it has the output.
+  int period_frames_ = 0;
   bool answered_ GUARDED_BY(loop_) = false;
   int sync_seq_ GUARDED_BY(loop_) = 0;
 };

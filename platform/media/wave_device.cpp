@@ -105,10 +105,9 @@ void WaveDevice::Seek(unsigned ms) {
 }
 
 int WaveDevice::Play() {
-  // The stream first, then the sound: an output that drops the silence it has queued must not
-  // drop the start of the sound with it, which a running stream may already have pulled.
-  const SoundResult started = impl_->output_->Start(impl_->feed_->SilentFrames());
+  const std::size_t silent_frames = impl_->feed_->SilentFrames();
   impl_->feed_->Play();
+  const SoundResult started = impl_->output_->Start(silent_frames);
   impl_->error_text_ = started.FailureText();
   return started.Succeeded() ? 0 : kDeviceNotPlaying;
 }

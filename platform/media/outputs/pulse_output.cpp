@@ -200,7 +200,9 @@ SoundResult PulseOutput::Start(std::size_t silent_frames) {
     return SoundResult::Success();
   }
   if (stream_ == nullptr) return SoundResult::Success();
-  if (silent_frames >= kQueuedFrames) {
+  // A running stream may have written the sound's start since the silence was counted; then
+  // nothing is dropped.
+  if (silent_frames >= kQueuedFrames && wrote_silence_) {
     // The silence queued ahead (up to the whole target buffer) is dropped, so the sound comes
     // next; the server then asks for a buffer's worth at once.
     pa_operation* flushed = Pulse().pa_stream_flush(stream_, nullptr, nullptr);
@@ -300,6 +302,8 @@ void PulseOutput::OnWrite(pa_stream* stream, std::size_t bytes, void* data) {
       std::fill_n(out, frames * kChannels, std::int16_t{0});
       busy = false;
     }
+    self->wrote_silence_ =
+        std::all_of(out, out + frames * kChannels, [](std::int16_t sample) { return sample == 0; });
     Pulse().pa_stream_write(stream, buffer, frames * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE);
     bytes -= frames * kFrameBytes;
   }

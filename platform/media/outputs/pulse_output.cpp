@@ -16,12 +16,14 @@ constexpr std::uint32_t kDefaultRate = 48000;
 constexpr std::uint32_t kLowestRate = 8000;
 constexpr std::uint32_t kHighestRate = 192000;
 constexpr int kChannels = 2;
-constexpr int kPeriodFrames = 256;
+// The request size asked for, 2.7 ms. PulseAudio's own daemon keeps it; pipewire-pulse grants
+// no less than 256 frames, and runs the stream at that.
+constexpr int kPeriodFrames = 128;
 constexpr std::uint32_t kFrameBytes = 2 * kChannels;
-// The target buffer: what the server holds ahead of the sink. Four periods leave a loaded
-// desktop's scheduler time to run the loop's thread before the sink runs dry; a shot after
-// silence does not wait for them, as the queued silence is dropped.
-constexpr std::uint32_t kQueuedFrames = 4 * kPeriodFrames;
+// The target buffer: what the server holds ahead of the sink, two requests (5.3 ms), the least
+// that plays whole on a loaded desktop; a shot after silence does not wait for it, as the queued
+// silence is dropped.
+constexpr std::uint32_t kQueuedFrames = 2 * kPeriodFrames;
 constexpr pa_usec_t kAnswerTimeoutUs = 1'000'000;
 
 // The names, and the role that tells the server's policy what the stream is for.

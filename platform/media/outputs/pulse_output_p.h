@@ -21,7 +21,7 @@ struct pa_stream;
 struct pa_threaded_mainloop;
 
 // A playback stream to a PulseAudio server, in its own thread: signed 16-bit stereo at the
-// default sink's rate with a target buffer of four 256-frame periods. The stream is corked while
+// default sink's rate with a target buffer of two 128-frame requests. The stream is corked while
 // its source is idle, so the server may suspend the sink; it is re-created on the next Start
 // when the server went away.
 //

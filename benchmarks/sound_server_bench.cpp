@@ -658,7 +658,7 @@ void TickToPhoton(bench::ScreenWatch& screen, GameShooter& game, std::int64_t ga
 }
 
 // Whether MARROWTIDE_BENCH_PARTS (a list such as "hits,intact") names `part`; all are wanted
-// where it is unset: startup, waiting, photon, hits, playing, intact.
+// where it is unset: startup, waiting, photon, hits, playing, intact, pulse.
 bool Wanted(const std::string& part) {
   const char* parts = std::getenv("MARROWTIDE_BENCH_PARTS");
   if (parts == nullptr || *parts == '\0') return true;
@@ -730,6 +730,23 @@ void HitsAt(bench::ScreenWatch& screen, bench::SinkRecorder& recorder,
   WriteFigure(bench::kSoundHitOrder, stem + "cold_hit_floor_sink_suspended",
               cold_floor_hits.sink_suspended, "hits", 0);
   WriteFigure(bench::kSoundHitOrder, stem + "hit_quantum_frames", heard_quantum, "frames", 0);
+}
+
+// Warm hits of the game through its PulseAudio output against the native PipeWire client at
+// 256, the graph's default period; writes their row.
+void PulseHits(bench::ScreenWatch& screen, bench::SinkRecorder& recorder, GameShooter& game,
+               const FloorAt& warm_floor, int hits) {
+  Hits game_hits, floor_hits;
+  RunningFloor floor = StartFloor(screen, warm_floor);
+  FloorShooter floor_shooter(screen, floor.window);
+  recorder.ResetLargestBuffer();
+  WarmHits(game, floor_shooter, recorder, screen, hits, game_hits, floor_hits);
+  const std::uint32_t quantum = recorder.LargestBufferFrames();
+  floor.child->Stop(kStopGrace);
+  WriteHitRows(bench::kSoundHitOrder, "pulse_warm_hit",
+               "warm hit through PulseAudio (pipewire-pulse), vs native PipeWire at 256", game_hits,
+               floor_hits);
+  WriteFigure(bench::kSoundHitOrder, "pulse_hit_quantum_frames", quantum, "frames", 0);
 }
 
 // CPU of the game and of the sound server while someone plays (a press in the window every
@@ -985,17 +1002,33 @@ void Run(int argc, char** argv) {
             Format(per_hit_us, 0, "us"), "-", "-", "-", Verdict::kInfo});
   WriteFigure(bench::kRunningOrder, "pw_cpu_per_hit_us", per_hit_us, "us", 0);
 
-  if (!Wanted("hits")) return;
-  // The game again, with the user's PIPEWIRE_LATENCY at the graph's default period.
-  harness::ChildOptions at_256 = client("game_256.log");
-  at_256.environment["PIPEWIRE_LATENCY"] = "256/48000";
-  bench::Started game_256 = bench::StartAndWaitForFrame(
-      screen, {"the game at 256", {MARROWTIDE_EXECUTABLE}}, picture, at_256);
-  GameShooter shooter_256(screen, picture, game_256.window);
-  shooter_256.ClickStart();
-  HitsAt(screen, recorder, sound, shooter_256, floor_at("warm", "256/48000"),
-         floor_at("cold", "256/48000"), "256", hits, silence_s, [] {});
-  game_256.child->Stop(kStopGrace);
+  // The game started again with one variable of the user's set, Start pressed; `play` clicks
+  // it.
+  const auto game_with = [&](const std::string& name, const std::string& value,
+                             const std::string& log,
+                             const std::function<void(GameShooter&)>& play) {
+    harness::ChildOptions options = client(log);
+    options.environment[name] = value;
+    bench::Started game = bench::StartAndWaitForFrame(
+        screen, {"the game with " + name, {MARROWTIDE_EXECUTABLE}}, picture, options);
+    GameShooter shooter(screen, picture, game.window);
+    shooter.ClickStart();
+    play(shooter);
+    game.child->Stop(kStopGrace);
+  };
+  if (Wanted("pulse")) {
+    // On pipewire-pulse, as where PipeWire's own library finds no server to ask.
+    game_with("PIPEWIRE_REMOTE", "no-such-server", "game_pulse.log", [&](GameShooter& game) {
+      PulseHits(screen, recorder, game, floor_at("warm", "256/48000"), hits);
+    });
+  }
+  if (Wanted("hits")) {
+    // At the graph's default period, as a user may set it.
+    game_with("PIPEWIRE_LATENCY", "256/48000", "game_256.log", [&](GameShooter& game) {
+      HitsAt(screen, recorder, sound, game, floor_at("warm", "256/48000"),
+             floor_at("cold", "256/48000"), "256", hits, silence_s, [] {});
+    });
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "platform/pictures/jpeg_image.h"
 #include "support/game_window.h"
 #include "support/picture_files.h"
+#include "support/window_layout.h"
 
 namespace {
 
@@ -42,37 +44,42 @@ bool Is(const TObject* object) {
   return dynamic_cast<const T*>(object) != nullptr;
 }
 
-// One component of the built-in window, in creation order. A width of 0 marks an auto-sized
-// label, whose size follows its text; a left of -1 a component without a place.
+// One component of the built-in window, in creation order, and where it is laid out: a box,
+// a label's corner (its size follows its text), or no place at all.
 struct ComponentCase {
   const char* name;
   const char* class_name;
   bool (*is_class)(const TObject*);
   std::function<TComponent*(const TForm1&)> field;
-  int left;
-  int top;
-  int width;
-  int height;
+  std::optional<window_layout::Box> box;
+  std::optional<window_layout::Corner> corner;
 };
 
+// The case for the component `name` of class T, held in `field`.
+template <class T>
+ComponentCase Case(const char* name, const char* class_name, T* TForm1::*field,
+                   std::optional<window_layout::Box> box = {},
+                   std::optional<window_layout::Corner> corner = {}) {
+  return {name, class_name, Is<T>, [field](const TForm1& f) -> TComponent* { return f.*field; },
+          box,  corner};
+}
+
 TEST(BuiltInDescription, GivesEveryComponentInOrderWithItsClassFieldAndPlace) {
+  namespace layout = window_layout;
   const ComponentCase cases[] = {
-      {"back", "TImage", Is<TImage>, [](const TForm1& f) { return f.back; }, 0, 0, 353, 289},
-      {"Image1", "TImage", Is<TImage>, [](const TForm1& f) { return f.Image1; }, 168, 104, 41, 57},
-      {"Image2", "TImage", Is<TImage>, [](const TForm1& f) { return f.Image2; }, 280, 24, 41, 57},
-      {"Image3", "TImage", Is<TImage>, [](const TForm1& f) { return f.Image3; }, 304, 176, 41, 57},
-      {"Image4", "TImage", Is<TImage>, [](const TForm1& f) { return f.Image4; }, 40, 72, 41, 57},
-      {"Image5", "TImage", Is<TImage>, [](const TForm1& f) { return f.Image5; }, 8, 184, 41, 57},
-      {"Label1", "TLabel", Is<TLabel>, [](const TForm1& f) { return f.Label1; }, 328, 264, 0, 0},
-      {"Label2", "TLabel", Is<TLabel>, [](const TForm1& f) { return f.Label2; }, 88, 128, 0, 0},
-      {"Label3", "TLabel", Is<TLabel>, [](const TForm1& f) { return f.Label3; }, 0, 312, 0, 0},
-      {"Button1", "TButton", Is<TButton>, [](const TForm1& f) { return f.Button1; }, 0, 288, 75,
-       25},
-      {"MediaPlayer1", "TMediaPlayer", Is<TMediaPlayer>,
-       [](const TForm1& f) { return f.MediaPlayer1; }, 360, 88, 29, 30},
-      {"TrackBar1", "TTrackBar", Is<TTrackBar>, [](const TForm1& f) { return f.TrackBar1; }, 80,
-       288, 270, 41},
-      {"Timer1", "TTimer", Is<TTimer>, [](const TForm1& f) { return f.Timer1; }, -1, -1, 0, 0},
+      Case("back", "TImage", &TForm1::back, layout::kBackground),
+      Case("Image1", "TImage", &TForm1::Image1, layout::kTargets[0]),
+      Case("Image2", "TImage", &TForm1::Image2, layout::kTargets[1]),
+      Case("Image3", "TImage", &TForm1::Image3, layout::kTargets[2]),
+      Case("Image4", "TImage", &TForm1::Image4, layout::kTargets[3]),
+      Case("Image5", "TImage", &TForm1::Image5, layout::kTargets[4]),
+      Case("Label1", "TLabel", &TForm1::Label1, {}, layout::kScore),
+      Case("Label2", "TLabel", &TForm1::Label2, {}, layout::kTitle),
+      Case("Label3", "TLabel", &TForm1::Label3, {}, layout::kSpeedCaption),
+      Case("Button1", "TButton", &TForm1::Button1, layout::kStartButton),
+      Case("MediaPlayer1", "TMediaPlayer", &TForm1::MediaPlayer1, layout::kMediaPlayer),
+      Case("TrackBar1", "TTrackBar", &TForm1::TrackBar1, layout::kSlider),
+      Case("Timer1", "TTimer", &TForm1::Timer1),
   };
   GameWindow game;
   const std::vector<TComponent*>& components = game.form().Components();
@@ -87,20 +94,22 @@ TEST(BuiltInDescription, GivesEveryComponentInOrderWithItsClassFieldAndPlace) {
     EXPECT_EQ(component->Owner(), &game.form());
     EXPECT_FALSE(component->Loading());
     auto* control = dynamic_cast<TControl*>(component);
-    if (c.left < 0) {
+    if (!c.box && !c.corner) {
       EXPECT_EQ(control, nullptr);
       continue;
     }
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->Parent(), &game.form());
-    EXPECT_EQ(control->Left(), c.left);
-    EXPECT_EQ(control->Top(), c.top);
-    if (c.width == 0) {
+    if (c.box) {
+      EXPECT_EQ(control->Left(), c.box->left);
+      EXPECT_EQ(control->Top(), c.box->top);
+      EXPECT_EQ(control->Width(), c.box->width);
+      EXPECT_EQ(control->Height(), c.box->height);
+    } else {
+      EXPECT_EQ(control->Left(), c.corner->left);
+      EXPECT_EQ(control->Top(), c.corner->top);
       EXPECT_GT(control->Width(), 0);
       EXPECT_GT(control->Height(), 0);
-    } else {
-      EXPECT_EQ(control->Width(), c.width);
-      EXPECT_EQ(control->Height(), c.height);
     }
   }
 }
@@ -110,8 +119,8 @@ TEST(BuiltInDescription, WindowSettings) {
   const TForm1& form = game.form();
   EXPECT_EQ(form.Name(), "Form1");
   EXPECT_EQ(form.Caption(), "Marrowtide");
-  EXPECT_EQ(form.ClientWidth(), 352);
-  EXPECT_EQ(form.ClientHeight(), 325);
+  EXPECT_EQ(form.ClientWidth(), window_layout::kClientWidth);
+  EXPECT_EQ(form.ClientHeight(), window_layout::kClientHeight);
   EXPECT_EQ(form.BorderStyle(), TFormBorderStyle::bsSingle);
   EXPECT_TRUE(form.BorderIcons().system_menu);
   EXPECT_TRUE(form.BorderIcons().minimize);

@@ -58,9 +58,17 @@ TEST(ShotFeed, PlaysFromThePositionToTheEndThenSilence) {
     std::size_t pull;
     int first_sample;  // of the sound in the pull
     int sound_samples;
-  } cases[] = {{0, 4, 1, 8}, {4, 4, 9, 8}, {6, 8, 13, 8}, {10, 3, 0, 0}, {99, 3, 0, 0}};
+  } cases[] = {{0, 4, 1, 8},
+               {4, 4, 9, 8},
+               {6, 8, 13, 8},
+               {10, 3, 0, 0},
+               {99, 3, 0, 0},
+               // Pulls that end exactly where the sound ends.
+               {0, 10, 1, 20},
+               {6, 4, 13, 8},
+               {9, 1, 19, 2}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.seek);
+    SCOPED_TRACE(testing::Message() << "from " << c.seek << ", " << c.pull << " frames");
     int ends = 0;
     ShotFeed feed(Counting(10), 0, [&ends] { ++ends; });
     feed.Seek(c.seek);
@@ -73,6 +81,11 @@ TEST(ShotFeed, PlaysFromThePositionToTheEndThenSilence) {
     EXPECT_EQ(feed.PositionFrames(), at_end ? 10u : c.seek + c.pull);
     EXPECT_EQ(feed.Playing(), !at_end);
     EXPECT_EQ(ends, at_end ? 1 : 0);
+    if (at_end) {
+      // Noticed once: the pulls after the end give silence and no second notice.
+      EXPECT_EQ(PullFrom(feed, 3).out, std::vector<std::int16_t>(6, 0));
+      EXPECT_EQ(ends, 1);
+    }
   }
 }
 

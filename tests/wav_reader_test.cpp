@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-// The WAV reader on bytes: each sample format to known values, the walk over the chunks, and
-// what it refuses and why.
+// The WAV reader on bytes: each sample format to known values, the walk over the chunks, where
+// each channel is meant to sound, and what it refuses and why.
 
 #include "platform/media/shot/wav_reader_p.h"
 
@@ -13,8 +13,10 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/media/shot/sound_conversion_p.h"
 #include "support/wav_file.h"
 
 namespace {
@@ -31,11 +33,12 @@ Wav Raw(std::uint16_t tag, std::uint16_t bits, Bytes data) {
   return wav;
 }
 
-// The same, in the extensible format with `tag` as its subformat.
-Wav Extensible(std::uint16_t tag, std::uint16_t bits, std::uint16_t valid_bits, Bytes data) {
+// The same, in the extensible format with `tag` as its subformat and `channel_mask`.
+Wav Extensible(std::uint16_t tag, std::uint16_t bits, std::uint16_t valid_bits, Bytes data,
+               std::uint32_t channel_mask = 0) {
   Wav wav = Raw(0xFFFE, bits, std::move(data));
   wav.extended = true;
-  wav.extension = ExtensibleFormat(tag, valid_bits);
+  wav.extension = ExtensibleFormat(tag, valid_bits, channel_mask);
   return wav;
 }
 
@@ -198,6 +201,62 @@ TEST(WavReader, RefusesWhatIsNotASoundSayingWhy) {
     const WavReading reading = ReadWav(c.bytes);
     EXPECT_EQ(reading.outcome, Outcome::kRefused);
     EXPECT_NE(reading.reason.find(c.says), std::string::npos) << reading.reason;
+  }
+}
+
+// Each channel of a layout sounding alone, read and mixed to the stereo a sound server plays:
+// it comes out where its speaker stands. Front sides whole, the centre and the surrounds at
+// -3 dB, the low-frequency channel left out, each side over the sum of its weights.
+TEST(WavReader, ChannelsSoundWhereTheFileSaysTheirSpeakersAre) {
+  using Stereo = std::pair<int, int>;
+  const struct {
+    const char* name;
+    std::uint32_t mask;  // 0: a plain PCM file, which names no speakers
+    std::vector<Stereo>
+        heard;  // channel by channel, the 16-bit left and right of a half-scale sample
+  } cases[] = {
+      {"quad", 0x33, {{9598, 0}, {0, 9598}, {6786, 0}, {0, 6786}}},
+      {"5.0", 0x37, {{6786, 0}, {0, 6786}, {4799, 4799}, {4799, 0}, {0, 4799}}},
+      {"2.1", 0x0B, {{16384, 0}, {0, 16384}, {0, 0}}},
+      {"7.1",
+       0x63F,
+       {{5249, 0}, {0, 5249}, {3712, 3712}, {0, 0}, {3712, 0}, {0, 3712}, {3712, 0}, {0, 3712}}},
+      // Without a mask, the usual layout for the count.
+      {"four channels named by none are quad", 0, {{9598, 0}, {0, 9598}, {6786, 0}, {0, 6786}}},
+      {"five channels named by none are 5.0",
+       0,
+       {{6786, 0}, {0, 6786}, {4799, 4799}, {4799, 0}, {0, 4799}}},
+      // A channel the mask has no bit for is heard in the middle; bits beyond the channels are
+      // left over.
+      {"three channels, two speakers", 0x3, {{9598, 0}, {0, 9598}, {6786, 6786}}},
+      {"two channels, quad's four speakers", 0x33, {{16384, 0}, {0, 16384}}},
+      // Two channels that are not the stream's two sides are mixed, not copied.
+      {"two channels, centre and low frequency", 0x0C, {{16384, 16384}, {0, 0}}},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t sounding = 0; sounding < c.heard.size(); ++sounding) {
+      SCOPED_TRACE(testing::Message() << c.name << ", channel " << sounding);
+      const auto channels = static_cast<std::uint16_t>(c.heard.size());
+      Bytes frames;
+      for (int frame = 0; frame < 2; ++frame) {
+        for (std::size_t channel = 0; channel < c.heard.size(); ++channel) {
+          PutLe(frames, channel == sounding ? 0x4000 : 0, 2);
+        }
+      }
+      Wav wav = c.mask != 0 ? Extensible(1, 16, 16, frames, c.mask) : Raw(1, 16, frames);
+      wav.channels = channels;
+      wav.rate = 48000;
+      const WavReading reading = Read(wav);
+      ASSERT_EQ(reading.outcome, Outcome::kDecoded) << reading.reason;
+      const PcmSound heard = ConvertSound(reading.sound, {48000, 2}, "layout.wav");
+      ASSERT_EQ(heard.Frames(), 2u);
+      for (std::size_t frame = 0; frame < 2; ++frame) {
+        EXPECT_NEAR(heard.samples[2 * frame], c.heard[sounding].first, 1)
+            << "left, frame " << frame;
+        EXPECT_NEAR(heard.samples[2 * frame + 1], c.heard[sounding].second, 1)
+            << "right, frame " << frame;
+      }
+    }
   }
 }
 

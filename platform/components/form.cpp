@@ -19,14 +19,14 @@
 #include <optional>
 
 #include "platform/components/control_observer.h"
-#include "platform/components/form_window_p.h"
+#include "platform/components/form_window_internal.h"
 #include "platform/components/frame_extents_p.h"
 #include "platform/components/graphic_control.h"
 #include "platform/components/win_control.h"
 #include "platform/components/window_placement_p.h"
 #include "platform/ground/dispatch.h"
 #include "platform/ground/exceptions.h"
-#include "platform/ground/qt_convert_p.h"
+#include "platform/ground/qt_convert_internal.h"
 #include "platform/properties/font_properties.h"
 #include "platform/properties/property_table.h"
 #include "platform/properties/property_value.h"

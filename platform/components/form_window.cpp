@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/components/form_window_p.h"
+#include "platform/components/form_window_internal.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,7 +10,7 @@
 #include "platform/components/control_observer.h"
 #include "platform/components/form.h"
 #include "platform/components/graphic_control.h"
-#include "platform/ground/qt_convert_p.h"
+#include "platform/ground/qt_convert_internal.h"
 
 FormWindow::FormWindow(TForm& form) : QWidget(nullptr), form_(form) {
   // Graphic controls are drawn over an opaque fill; Qt need not clear first.

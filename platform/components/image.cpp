@@ -6,16 +6,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "platform/pictures/picture_drawing_p.h"
-#include "platform/properties/component_factory.h"
+#include "platform/pictures/picture_drawing_internal.h"
 #include "platform/properties/property_table.h"
 #include "platform/properties/property_value.h"
-
-namespace {
-
-const RegisteredComponentClass<TImage> kClass("TImage");
-
-}  // namespace
 
 TImage::TImage(TComponent* owner) : TGraphicControl(owner) {}
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/pictures/picture_drawing_p.h"
+#include "platform/pictures/picture_drawing_internal.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -18,6 +18,7 @@
 
 #include "harness/child_process.h"
 #include "harness/x_display.h"
+#include "support/window_layout.h"
 
 // Lets test failures show a rectangle as "x,y WIDTHxHEIGHT".
 inline void PrintTo(const QRect& rect, std::ostream* out) {
@@ -28,14 +29,23 @@ namespace e2e {
 
 using Clock = std::chrono::steady_clock;
 
-// The window layout (window/form1.txt), in window coordinates.
-inline const QRect kClientArea(0, 0, 352, 325);
-inline const QRect kBackground(0, 0, 352, 288);
-inline const QRect kTitle(88, 128, 200, 37);  // the big caption that Start hides
-inline const QRect kScore(328, 264, 24, 24);  // the score label up to the window's right edge
-inline const QPoint kStartButton(37, 300);
+inline QRect RectOf(const window_layout::Box& box) {
+  return {box.left, box.top, box.width, box.height};
+}
+
+// What the screen shows of the window layout, in window coordinates.
+inline const QRect kClientArea(0, 0, window_layout::kClientWidth, window_layout::kClientHeight);
+inline const QRect kBackground(0, 0, 352, 288);  // the picture, clipped by the window
+// The big caption that Start hides, as large as its text is drawn.
+inline const QRect kTitle(window_layout::kTitle.left, window_layout::kTitle.top, 200, 37);
+// The score label up to the window's right edge.
+inline const QRect kScore(window_layout::kScore.left, window_layout::kScore.top,
+                          window_layout::kClientWidth - window_layout::kScore.left, 24);
+inline const QPoint kStartButton = RectOf(window_layout::kStartButton).center();
 inline const QRect kTargets[] = {
-    {168, 104, 41, 57}, {280, 24, 41, 57}, {304, 176, 41, 57}, {40, 72, 41, 57}, {8, 184, 41, 57}};
+    RectOf(window_layout::kTargets[0]), RectOf(window_layout::kTargets[1]),
+    RectOf(window_layout::kTargets[2]), RectOf(window_layout::kTargets[3]),
+    RectOf(window_layout::kTargets[4])};
 
 // Calls `condition` every 50 ms until it holds or `timeout` has passed; whether it held.
 template <typename Condition>

@@ -4,7 +4,7 @@
 // The real game binary on a private X server and a private PipeWire server, played as a player
 // would: closing the window ends the process at once whatever the sound and the server are
 // doing, a server that does not answer does not hold the start, and a sanitizer build plays
-// and closes without a report.
+// and closes without a report. Then the game on each way to sound a machine may have, heard.
 //
 // Each test runs a copy of the game in a folder of its own, with the "gunshot.wav" it needs
 // beside it.
@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ class GameOnSoundServer : public testing::Test {
   void SetUp() override {
     temp_ = std::make_unique<harness::TempDirectory>();
     try {
-      sound_ = std::make_unique<harness::SoundServer>(harness::SoundServerKind::kPipeWire);
+      StartSound();
       x_ = std::make_unique<harness::VirtualServer>(800, 600, temp_->Path() + "/xvfb.log");
       screen_ = std::make_unique<e2e::GameScreen>(*x_, MARROWTIDE_BACKGROUND);
     } catch (const std::exception& error) {
@@ -76,12 +77,19 @@ class GameOnSoundServer : public testing::Test {
     sound_.reset();
   }
 
+  // Starts the sound server the game plays on.
+  virtual void StartSound() {
+    sound_ = std::make_unique<harness::SoundServer>(harness::SoundServerKind::kPipeWire);
+  }
+  // Points the game at it, as a desktop session would.
+  virtual void ReachSound(harness::ChildOptions& options) const { sound_->ApplyTo(options); }
+
   void UseShippedShot() { std::filesystem::copy_file(MARROWTIDE_SHOT, folder_ + "/gunshot.wav"); }
 
   // Starts the game from its folder, playing on the private servers as on a desktop.
   void Launch() {
     harness::ChildOptions options;
-    sound_->ApplyTo(options);
+    ReachSound(options);
     options.environment["DISPLAY"] = x_->Name();
     options.environment["QT_QPA_PLATFORM"] = "xcb";
     options.unset_environment.push_back("SDL_AUDIODRIVER");
@@ -307,6 +315,159 @@ TEST_F(GameOnSoundServer, PlaysAndClosesWithoutASanitizerReport) {
     EXPECT_EQ(output.find(report), std::string::npos) << "a sanitizer report:\n" << output;
   }
 }
+
+// The ways to sound, each as a player's machine has it; the game finds its way itself.
+enum class SoundWay {
+  kPipeWire,
+  // A PulseAudio desktop with PipeWire's library but not its configuration (nothing there
+  // pulls pipewire-bin): the configuration folder is an empty one.
+  kPulseAudioWithPipeWireLibraryOnly,
+  kPulseAudio,
+  // No sound server the game can find, and ALSA's default device. This machine has no sound
+  // card, and alsa-lib's null and file devices keep no time, so the device is alsa-lib's
+  // PulseAudio plugin, which a configuration of the test's own points at a private server.
+  kAlsa,
+};
+
+std::string NameOf(SoundWay way) {
+  switch (way) {
+    case SoundWay::kPipeWire:
+      return "PipeWire";
+    case SoundWay::kPulseAudioWithPipeWireLibraryOnly:
+      return "PulseAudioWithPipeWireLibraryOnly";
+    case SoundWay::kPulseAudio:
+      return "PulseAudio";
+    case SoundWay::kAlsa:
+      return "Alsa";
+  }
+  return {};
+}
+
+bool AlsaPulsePluginInstalled() {
+  for (const auto& library : std::filesystem::directory_iterator("/usr/lib")) {
+    if (std::filesystem::exists(library.path() / "alsa-lib/libasound_module_pcm_pulse.so")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+class OnEachSoundWay : public GameOnSoundServer, public testing::WithParamInterface<SoundWay> {
+ protected:
+  void StartSound() override {
+    if (GetParam() == SoundWay::kPipeWire) {
+      // Periods of about 21 ms, so that a busy machine does not break the shot heard.
+      harness::SoundServerOptions options;
+      options.min_quantum_frames = 1024;
+      sound_ = std::make_unique<harness::SoundServer>(harness::SoundServerKind::kPipeWire, options);
+      return;
+    }
+    sound_ = std::make_unique<harness::SoundServer>(harness::SoundServerKind::kPulseAudio);
+    nothing_ = temp_->Path() + "/nothing";
+    std::filesystem::create_directory(nothing_);
+    std::filesystem::permissions(nothing_, std::filesystem::perms::owner_all);
+    if (GetParam() == SoundWay::kAlsa && !AlsaPulsePluginInstalled()) {
+      throw std::runtime_error(
+          "alsa-lib's PulseAudio plugin, the test's ALSA device, is not installed "
+          "(libasound2-plugins)");
+    }
+    alsa_config_ = temp_->Path() + "/asound.conf";
+    const std::string server = sound_->ClientEnvironment().at("PULSE_SERVER");
+    std::ofstream(alsa_config_) << "pcm.!default { type pulse server \"" << server << "\" device \""
+                                << harness::SoundServer::kSinkName << "\" }\n"
+                                << "ctl.!default { type pulse server \"" << server << "\" }\n";
+  }
+
+  void ReachSound(harness::ChildOptions& options) const override {
+    if (GetParam() != SoundWay::kAlsa) {
+      sound_->ApplyTo(options);
+      if (GetParam() == SoundWay::kPulseAudioWithPipeWireLibraryOnly) {
+        options.environment["PIPEWIRE_CONFIG_DIR"] = nothing_;
+      }
+      return;
+    }
+    options.unset_environment = sound_->ClientUnsetEnvironment();
+    options.unset_environment.push_back("PULSE_SERVER");
+    options.environment["XDG_RUNTIME_DIR"] = nothing_;
+    options.environment["XDG_CONFIG_HOME"] = nothing_;
+    options.environment["ALSA_CONFIG_PATH"] = alsa_config_;
+  }
+
+  // The names of the playback streams on the server: the game's alone.
+  std::vector<std::string> StreamNames() const {
+    std::vector<std::string> names;
+    for (const harness::PlaybackStream& stream : sound_->PlaybackStreams()) {
+      const auto name = stream.properties.find("application.name");
+      names.push_back(name != stream.properties.end() ? name->second : "");
+    }
+    return names;
+  }
+
+  // Hits a target, after Start when `first`, and expects the shipped shot to be heard whole.
+  void HitAndHear(bool first) {
+    SCOPED_TRACE(first ? "the first hit" : "a hit after the restart");
+    const std::vector<float> shot = ReadWavFile(MARROWTIDE_SHOT, harness::MonitorRecording::kRate);
+    std::unique_ptr<harness::MonitorRecording> recording;
+    ASSERT_NO_THROW(recording = sound_->RecordMonitor());
+    if (first) {
+      ASSERT_NO_FATAL_FAILURE(StartAndHit());
+    } else {
+      bool scored = false;
+      screen_->HitATarget(
+          Clock::now() + seconds(40), [this] { return Running(); }, &scored);
+      ASSERT_TRUE(scored) << "no hit scored within 40 s";
+      ASSERT_EQ(screen_->GameWindows().size(), 1u) << "an error box came up on the shot";
+    }
+    const auto whole = [&shot](const std::vector<float>& heard) {
+      const Alignment alignment =
+          AlignSound(ChannelOf(heard, harness::MonitorRecording::kChannels, 0), shot);
+      return alignment.loud_frames + 48 >= alignment.expected_loud_frames;
+    };
+    EXPECT_TRUE(PollUntil(seconds(10), [&] { return whole(recording->SoFar()); }))
+        << "the shot was not heard whole within 10 s of the hit";
+    const std::vector<float> heard = recording->Stop();
+    // The ALSA device plays at the shot's own rate, so the server resamples, by a filter of its
+    // own: the whole shot matches less closely (0.976 to 0.997 measured), and the filter rings
+    // for a few frames before the shot's first sample, which starts at full strength. A gap or
+    // a cut still breaks a block, and a second sound is still stray.
+    const bool server_resamples = GetParam() == SoundWay::kAlsa;
+    const double like_the_file = server_resamples ? 0.95 : 0.98;
+    const std::size_t ringing = server_resamples ? 32 : 0;
+    for (int channel = 0; channel < harness::MonitorRecording::kChannels; ++channel) {
+      const Alignment alignment =
+          AlignSound(ChannelOf(heard, harness::MonitorRecording::kChannels, channel), shot);
+      EXPECT_GT(alignment.correlation, like_the_file) << "channel " << channel;
+      EXPECT_GT(alignment.worst_block_correlation, 0.95) << "channel " << channel;
+      EXPECT_LE(alignment.stray_loud_frames, ringing) << "channel " << channel;
+    }
+  }
+
+  std::string nothing_;
+  std::string alsa_config_;
+};
+
+// No box at start, the shot heard whole at the sink through the way expected, and heard
+// again once the server has restarted.
+TEST_P(OnEachSoundWay, ShotIsHeardAndHeardAgainAfterTheServerRestarts) {
+  UseShippedShot();
+  Launch();
+  ASSERT_NO_FATAL_FAILURE(HitAndHear(true));
+  // Its stream is its own, or the ALSA plugin's where it plays to ALSA.
+  const std::string name =
+      GetParam() == SoundWay::kAlsa ? "ALSA plug-in [marrowtide]" : "Marrowtide";
+  EXPECT_EQ(StreamNames(), std::vector<std::string>{name}) << "on " << NameOf(GetParam());
+  ASSERT_NO_THROW(sound_->Restart());
+  ASSERT_NO_FATAL_FAILURE(HitAndHear(false));
+  ASSERT_TRUE(Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, OnEachSoundWay,
+                         testing::Values(SoundWay::kPipeWire,
+                                         SoundWay::kPulseAudioWithPipeWireLibraryOnly,
+                                         SoundWay::kPulseAudio, SoundWay::kAlsa),
+                         [](const testing::TestParamInfo<SoundWay>& info) {
+                           return NameOf(info.param);
+                         });
 
 }  // namespace
 

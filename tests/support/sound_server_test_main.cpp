@@ -3,7 +3,8 @@
 
 // Runs a test binary on a private sound server of its own, started before the application
 // object exists, so the program finds it as it finds the desktop's: the first argument
-// --sound-server=pipewire, =pulseaudio or =none (no server, and ALSA with no device). The rest
+// --sound-server=pipewire, =pulseaudio or =none (no server, and ALSA with no device). CTest
+// runs each case in a process of its own, so each case has a fresh server. The rest
 // is as test_main.cpp: one application object, errors recorded instead of shown.
 
 #include <gtest/gtest.h>
@@ -50,6 +51,8 @@ harness::SoundServer& SoundServerUnderTest() {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  // Listing the cases, for CTest, needs no server.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   const std::string prefix = "--sound-server=";
   const std::string choice = argc > 1 && std::strncmp(argv[1], prefix.c_str(), prefix.size()) == 0
                                  ? argv[1] + prefix.size()

@@ -26,10 +26,11 @@ Bytes Chunk(const char* tag, const Bytes& body) {
   return out;
 }
 
-Bytes ExtensibleFormat(std::uint16_t subformat, std::uint16_t valid_bits) {
+Bytes ExtensibleFormat(std::uint16_t subformat, std::uint16_t valid_bits,
+                       std::uint32_t channel_mask) {
   Bytes out;
   PutLe(out, valid_bits, 2);
-  PutLe(out, 0, 4);
+  PutLe(out, channel_mask, 4);
   PutLe(out, subformat, 2);
   for (const int byte :
        {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}) {

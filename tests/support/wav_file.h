@@ -16,8 +16,10 @@ void PutLe(Bytes& out, std::uint32_t value, int bytes);
 Bytes Chunk(const char* tag, const Bytes& body);
 
 // The extension of a WAVE_FORMAT_EXTENSIBLE "fmt " chunk (for Wav::extension; the Wav's tag is
-// then 0xFFFE): `valid_bits`, a channel mask of 0 and the GUID of format `subformat`.
-Bytes ExtensibleFormat(std::uint16_t subformat, std::uint16_t valid_bits);
+// then 0xFFFE): `valid_bits`, the speakers' `channel_mask` (0: none named) and the GUID of
+// format `subformat`.
+Bytes ExtensibleFormat(std::uint16_t subformat, std::uint16_t valid_bits,
+                       std::uint32_t channel_mask = 0);
 
 // The fields of a RIFF/WAVE file with one "fmt " and one "data" chunk, each of which a test
 // may spoil. The declared sizes follow the real ones unless set.

@@ -46,10 +46,6 @@ void InitPipeWire() {
 
 }  // namespace
 
-void PipeWireOutput::LoopMutex::Lock() { pw_thread_loop_lock(loop); }
-
-void PipeWireOutput::LoopMutex::Unlock() { pw_thread_loop_unlock(loop); }
-
 struct PipeWireOutput::Listeners {
   spa_hook core{};
   spa_hook stream{};
@@ -58,7 +54,9 @@ struct PipeWireOutput::Listeners {
 };
 
 PipeWireOutput::PipeWireOutput(const StreamNames& names)
-    : names_(names), listeners_(std::make_unique<Listeners>()) {
+    : ServerOutput(&pw_thread_loop_lock, &pw_thread_loop_unlock),
+      names_(names),
+      listeners_(std::make_unique<Listeners>()) {
   listeners_->core_events.version = PW_VERSION_CORE_EVENTS;
   listeners_->core_events.done = [](void* data, std::uint32_t id, int seq) {
     auto* self = static_cast<PipeWireOutput*>(data);
@@ -99,7 +97,11 @@ OpenedOutput PipeWireOutput::Connect(const StreamNames& names) {
       pw_context_new(pw_thread_loop_get_loop(output->loop_.loop),
                      pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
   if (output->context_ == nullptr) {
-    return OutputFailure{false, std::string("PipeWire could not start: ") + std::strerror(errno)};
+    // A file not found is PipeWire's library installed without its client configuration or
+    // its modules (no pipewire-bin, as on a PulseAudio desktop): no PipeWire to play to.
+    const int error = errno;
+    return OutputFailure{error == ENOENT,
+                         std::string("PipeWire could not start: ") + std::strerror(error)};
   }
   if (pw_thread_loop_start(output->loop_.loop) != 0) {
     return OutputFailure{false, "PipeWire could not start its thread"};
@@ -128,7 +130,7 @@ PipeWireOutput::~PipeWireOutput() {
   pw_thread_loop_destroy(loop_.loop);
 }
 
-std::optional<OutputFailure> PipeWireOutput::ConnectLocked(bool active) {
+std::optional<OutputFailure> PipeWireOutput::ConnectLocked(bool running) {
   broken_ = false;
   answered_ = false;
   core_ = pw_context_connect(context_, nullptr, 0);
@@ -161,11 +163,11 @@ std::optional<OutputFailure> PipeWireOutput::ConnectLocked(bool active) {
   const spa_pod* params[] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
   const auto flags = static_cast<pw_stream_flags>(
       PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS |
-      (active ? 0 : PW_STREAM_FLAG_INACTIVE));
+      (running ? 0 : PW_STREAM_FLAG_INACTIVE));
   if (pw_stream_connect(stream, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) != 0) {
     return OutputFailure{false, "PipeWire could not connect the stream"};
   }
-  active_ = active;
+  active_ = running;
   period_frames_ = AskedPeriodFrames(pw_stream_get_properties(stream));
   sync_seq_ = pw_core_sync(core_, PW_ID_CORE, 0);
   return std::nullopt;
@@ -210,24 +212,14 @@ void PipeWireOutput::SetNames(const StreamNames& names) {
   if (stream_ != nullptr) pw_stream_update_properties(stream_, &dict);
 }
 
-void PipeWireOutput::SetSource(SoundSource* source) { source_ = source; }
+bool PipeWireOutput::ConnectedLocked() const { return stream_ != nullptr; }
 
-SoundResult PipeWireOutput::Start(std::size_t) {
+void PipeWireOutput::RunLocked(std::size_t) {
   // A queued period of silence is at most one quantum ahead of the sound: nothing to drop.
-  const Locked lock(loop_);
-  if (broken_ || stream_ == nullptr) {
-    DisconnectLocked();
-    if (std::optional<OutputFailure> failure = ConnectLocked(true)) {
-      DisconnectLocked();
-      return SoundResult::Failure(failure->text);
-    }
-    return SoundResult::Success();
-  }
   if (!active_) {
     pw_stream_set_active(stream_, true);
     active_ = true;
   }
-  return SoundResult::Success();
 }
 
 void PipeWireOutput::OnProcess(void* data) {

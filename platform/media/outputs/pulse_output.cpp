@@ -16,14 +16,14 @@ constexpr std::uint32_t kDefaultRate = 48000;
 constexpr std::uint32_t kLowestRate = 8000;
 constexpr std::uint32_t kHighestRate = 192000;
 constexpr int kChannels = 2;
-// The request size asked for, 2.7 ms. PulseAudio's own daemon keeps it; pipewire-pulse grants
-// no less than 256 frames, and runs the stream at that.
-constexpr int kPeriodFrames = 128;
+constexpr int kPeriodFrames = 256;
 constexpr std::uint32_t kFrameBytes = 2 * kChannels;
-// The target buffer: what the server holds ahead of the sink, two requests (5.3 ms), the least
-// that plays whole on a loaded desktop; a shot after silence does not wait for it, as the queued
-// silence is dropped.
-constexpr std::uint32_t kQueuedFrames = 2 * kPeriodFrames;
+// The target buffer: what the server holds ahead of the sink. Four periods leave a loaded
+// desktop's scheduler time to run the loop's thread before the sink runs dry (two of 128 frames
+// broke the shot on PulseAudio's own daemon under load; pipewire-pulse grants no request under
+// 256 frames anyway); a shot after silence does not wait for them, as the queued silence is
+// dropped.
+constexpr std::uint32_t kQueuedFrames = 4 * kPeriodFrames;
 constexpr pa_usec_t kAnswerTimeoutUs = 1'000'000;
 
 // The names, and the role that tells the server's policy what the stream is for.
@@ -38,11 +38,9 @@ pa_proplist* PropertiesOf(const StreamNames& names) {
 
 }  // namespace
 
-void PulseOutput::LoopMutex::Lock() { Pulse().pa_threaded_mainloop_lock(loop); }
-
-void PulseOutput::LoopMutex::Unlock() { Pulse().pa_threaded_mainloop_unlock(loop); }
-
-PulseOutput::PulseOutput(const StreamNames& names) : names_(names) {}
+PulseOutput::PulseOutput(const StreamNames& names)
+    : ServerOutput(Pulse().pa_threaded_mainloop_lock, Pulse().pa_threaded_mainloop_unlock),
+      names_(names) {}
 
 OpenedOutput PulseOutput::Connect(const StreamNames& names) {
   // Without libpulse there is no PulseAudio to ask, as when no server runs: the next way is
@@ -54,7 +52,7 @@ OpenedOutput PulseOutput::Connect(const StreamNames& names) {
     return OutputFailure{false, "PulseAudio could not start its thread"};
   }
   const Locked lock(output->loop_);
-  if (std::optional<OutputFailure> failure = output->ConnectLocked(true)) return *failure;
+  if (std::optional<OutputFailure> failure = output->ConnectLocked(false)) return *failure;
   output->WaitForStreamLocked();
   const pa_context_state_t context = Pulse().pa_context_get_state(output->context_);
   if (context == PA_CONTEXT_FAILED || context == PA_CONTEXT_TERMINATED) {
@@ -85,9 +83,9 @@ PulseOutput::~PulseOutput() {
   Pulse().pa_threaded_mainloop_free(loop_.loop);
 }
 
-std::optional<OutputFailure> PulseOutput::ConnectLocked(bool corked) {
+std::optional<OutputFailure> PulseOutput::ConnectLocked(bool running) {
   broken_ = false;
-  corked_ = corked;
+  corked_ = !running;
   timed_out_ = false;
   pa_proplist* properties = PropertiesOf(names_);
   context_ = Pulse().pa_context_new_with_proplist(Pulse().pa_threaded_mainloop_get_api(loop_.loop),
@@ -189,19 +187,10 @@ void PulseOutput::SetNames(const StreamNames& names) {
   Pulse().pa_proplist_free(properties);
 }
 
-void PulseOutput::SetSource(SoundSource* source) { source_ = source; }
+bool PulseOutput::ConnectedLocked() const { return context_ != nullptr; }
 
-SoundResult PulseOutput::Start(std::size_t silent_frames) {
-  const Locked lock(loop_);
-  if (broken_ || context_ == nullptr) {
-    DisconnectLocked();
-    if (std::optional<OutputFailure> failure = ConnectLocked(false)) {
-      DisconnectLocked();
-      return SoundResult::Failure(failure->text);
-    }
-    return SoundResult::Success();
-  }
-  if (stream_ == nullptr) return SoundResult::Success();
+void PulseOutput::RunLocked(std::size_t silent_frames) {
+  if (stream_ == nullptr) return;
   // A running stream may have written the sound's start since the silence was counted; then
   // nothing is dropped.
   if (silent_frames >= kQueuedFrames && wrote_silence_) {
@@ -215,7 +204,6 @@ SoundResult PulseOutput::Start(std::size_t silent_frames) {
     if (uncorked != nullptr) Pulse().pa_operation_unref(uncorked);
     corked_ = false;
   }
-  return SoundResult::Success();
 }
 
 void PulseOutput::OnContextState(pa_context* context, void* data) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 #include <numeric>
@@ -17,9 +18,12 @@ constexpr int kZeroCrossings = 32;
 constexpr double kCutoff = 0.95;
 // About 90 dB of stopband.
 constexpr double kKaiserBeta = 9.0;
-// The most coefficients worked out ahead: rows of exact fractions up to this, else fewer rows
-// to interpolate between.
-constexpr std::size_t kLargestTable = 1u << 18;
+// Rows a zero crossing of the sinc where the filter is interpolated between rows: the error of
+// the straight line between two rows falls with the square of their spacing, to about -106 dB
+// of the sound at this many. The zero crossings stretch over more input frames as the cutoff
+// falls, so the rows an input frame needs fall with it, and the table holds about
+// 2 * kZeroCrossings * kRowsAZeroCrossing coefficients whatever the two rates are.
+constexpr double kRowsAZeroCrossing = 512.0;
 // Coefficients are summed in blocks of this many, which the compiler turns into vector code.
 constexpr std::size_t kBlock = 8;
 
@@ -71,9 +75,12 @@ Resampler::Resampler(int in_rate, int out_rate)
   const double scale = kCutoff * std::min(1.0, static_cast<double>(out_rate_) / in_rate_);
   half_width_ = static_cast<std::size_t>(std::ceil(kZeroCrossings / scale));
   taps_ = (2 * half_width_ + kBlock - 1) / kBlock * kBlock;
+  // Where the output frames fall on fewer fractions of an input frame than the rows that
+  // interpolation would take, each fraction has a row of its own.
   const std::uint64_t phases = out_rate_ / std::gcd(in_rate_, out_rate_);
-  exact_ = phases * taps_ <= kLargestTable;
-  rows_ = exact_ ? phases : std::max<std::uint64_t>(kLargestTable / taps_, 16);
+  const auto interpolated_rows = static_cast<std::uint64_t>(std::ceil(kRowsAZeroCrossing * scale));
+  exact_ = phases <= interpolated_rows;
+  rows_ = exact_ ? phases : std::max<std::uint64_t>(interpolated_rows, 2);
   table_.assign((rows_ + 1) * taps_, 0.0f);
   const double width = static_cast<double>(half_width_);
   const double window_peak = BesselI0(kKaiserBeta);
@@ -131,6 +138,12 @@ std::vector<float> Resampler::Run(std::span<const float> in) const {
   const std::uint64_t step = in_rate_ / out_rate_;
   const std::uint64_t step_rest = in_rate_ % out_rate_ / unit;
   const double to_rows = static_cast<double>(rows_) / static_cast<double>(units);
+  // Where many more output frames fall in one input frame than there are rows (a sound of a
+  // few hertz), each row's sum over the input is worked out once for the input frame, and the
+  // output frames interpolate between those: the same sums, far fewer of them.
+  const bool rows_once = !exact_ && 2 * out_rate_ > (rows_ + 1) * in_rate_;
+  std::vector<float> row_sums(rows_once ? rows_ + 1 : 0);
+  std::size_t summed_n = SIZE_MAX;
   std::size_t n = 0;
   std::uint64_t rest = 0;  // the output frame's time past input frame n, in units
   for (std::size_t j = 0; j < frames; ++j) {
@@ -142,8 +155,18 @@ std::vector<float> Resampler::Run(std::span<const float> in) const {
       const auto row = static_cast<std::size_t>(position);
       const float weight = static_cast<float>(position - static_cast<double>(row));
       const float* below = &table_[row * taps_];
-      out[j] = Dot(below, samples, taps_) * (1.0f - weight) +
-               Dot(below + taps_, samples, taps_) * weight;
+      if (!rows_once) {
+        out[j] = Dot(below, samples, taps_) * (1.0f - weight) +
+                 Dot(below + taps_, samples, taps_) * weight;
+      } else {
+        if (summed_n != n) {
+          for (std::size_t r = 0; r <= rows_; ++r) {
+            row_sums[r] = Dot(&table_[r * taps_], samples, taps_);
+          }
+          summed_n = n;
+        }
+        out[j] = row_sums[row] * (1.0f - weight) + row_sums[row + 1] * weight;
+      }
     }
     n += step;
     rest += step_rest;

@@ -12,8 +12,9 @@
 // window over 32 zero crossings a side of a sinc cut off just below the lower rate's Nyquist
 // frequency. The filter's coefficients are worked out once, for each fraction of an input
 // frame an output frame can fall on when there are few (44.1 kHz to 48 kHz has 160), else for
-// a fine grid of fractions between which it interpolates. Used on the thread that opens the
-// sound; one object may resample any number of channels, from any thread.
+// a fixed grid of fractions between which it interpolates: the table holds at most about
+// 200 KiB, whatever the rates. Used on the thread that opens the sound; one object may resample any
+// number of channels, from any thread.
 class Resampler {
  public:
   // Both rates are above 0 and `in_rate` at most kMostDown times `out_rate`.

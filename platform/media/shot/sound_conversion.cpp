@@ -4,7 +4,9 @@
 #include "platform/media/shot/sound_conversion_p.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "platform/ground/exceptions.h"
@@ -23,14 +25,79 @@ struct Mix {
   std::vector<int> plays;
 };
 
-// Folds up to 8 channels in WAV's order to stereo: the centre and the surrounds at -3 dB, the
-// low-frequency channel left out, scaled so that the sum cannot go beyond full scale.
-std::vector<std::vector<float>> StereoDownmix(int channels) {
+// The speakers of WAV's channel masks that the stereo mix tells apart.
+constexpr std::uint32_t kFrontLeft = 0x1;
+constexpr std::uint32_t kFrontRight = 0x2;
+constexpr std::uint32_t kFrontCentre = 0x4;
+constexpr std::uint32_t kLowFrequency = 0x8;
+constexpr std::uint32_t kBackLeft = 0x10;
+constexpr std::uint32_t kBackRight = 0x20;
+constexpr std::uint32_t kBackCentre = 0x100;
+constexpr std::uint32_t kSideLeft = 0x200;
+constexpr std::uint32_t kSideRight = 0x400;
+
+// The speakers of a sound whose file names none, by its number of channels: mono, stereo, 3.0,
+// quad, 5.0, 5.1, 6.1 and 7.1.
+std::vector<std::uint32_t> UsualSpeakers(int channels) {
+  static constexpr std::uint32_t kLayouts[kMostChannels][kMostChannels] = {
+      {kFrontCentre},
+      {kFrontLeft, kFrontRight},
+      {kFrontLeft, kFrontRight, kFrontCentre},
+      {kFrontLeft, kFrontRight, kBackLeft, kBackRight},
+      {kFrontLeft, kFrontRight, kFrontCentre, kBackLeft, kBackRight},
+      {kFrontLeft, kFrontRight, kFrontCentre, kLowFrequency, kBackLeft, kBackRight},
+      {kFrontLeft, kFrontRight, kFrontCentre, kLowFrequency, kBackCentre, kSideLeft, kSideRight},
+      {kFrontLeft, kFrontRight, kFrontCentre, kLowFrequency, kBackLeft, kBackRight, kSideLeft,
+       kSideRight}};
+  const std::uint32_t* layout = kLayouts[channels - 1];
+  return {layout, layout + channels};
+}
+
+// Each channel's speaker: the mask's bits from the lowest, one a channel, as WAV stores them. A
+// channel beyond the mask's bits has no speaker (0); bits beyond the channels are left over.
+std::vector<std::uint32_t> SpeakersOf(const DecodedSound& sound) {
+  if (sound.channel_mask == 0) return UsualSpeakers(sound.channels);
+  std::vector<std::uint32_t> speakers(static_cast<std::size_t>(sound.channels), 0);
+  std::uint32_t rest = sound.channel_mask;
+  for (std::size_t channel = 0; channel < speakers.size() && rest != 0; ++channel) {
+    speakers[channel] = rest & (~rest + 1);  // the lowest bit left
+    rest &= rest - 1;
+  }
+  return speakers;
+}
+
+// A speaker's share of the left and the right: the front sides whole, the centre and the
+// surrounds at -3 dB, the low-frequency channel left out. Any other speaker, and a channel with
+// none, is heard in the middle, as the centre is.
+std::array<float, 2> StereoShare(std::uint32_t speaker) {
   constexpr float kHalfPower = 0.70710678f;
-  // Front left and right, centre, low frequency, back left and right, side left and right.
-  constexpr float kLeft[kMostChannels] = {1, 0, kHalfPower, 0, kHalfPower, 0, kHalfPower, 0};
-  constexpr float kRight[kMostChannels] = {0, 1, kHalfPower, 0, 0, kHalfPower, 0, kHalfPower};
-  std::vector<std::vector<float>> weights{{kLeft, kLeft + channels}, {kRight, kRight + channels}};
+  switch (speaker) {
+    case kFrontLeft:
+      return {1, 0};
+    case kFrontRight:
+      return {0, 1};
+    case kLowFrequency:
+      return {0, 0};
+    case kBackLeft:
+    case kSideLeft:
+      return {kHalfPower, 0};
+    case kBackRight:
+    case kSideRight:
+      return {0, kHalfPower};
+    default:
+      return {kHalfPower, kHalfPower};
+  }
+}
+
+// Folds a sound's channels to stereo by where they sound, scaled so that the sum cannot go
+// beyond full scale.
+std::vector<std::vector<float>> StereoDownmix(const DecodedSound& sound) {
+  std::vector<std::vector<float>> weights(2);
+  for (const std::uint32_t speaker : SpeakersOf(sound)) {
+    const std::array<float, 2> share = StereoShare(speaker);
+    weights[0].push_back(share[0]);
+    weights[1].push_back(share[1]);
+  }
   float loudest = 0.0f;
   for (const auto& side : weights) {
     float sum = 0.0f;
@@ -43,9 +110,11 @@ std::vector<std::vector<float>> StereoDownmix(int channels) {
   return weights;
 }
 
-Mix MixFor(int from, int to) {
+Mix MixFor(const DecodedSound& sound, int to) {
+  const int from = sound.channels;
   Mix mix;
-  if (from == to) {
+  // A stream's channels are in the usual layout for their number.
+  if (from == to && SpeakersOf(sound) == UsualSpeakers(from)) {
     for (int channel = 0; channel < from; ++channel) {
       mix.weights.emplace_back(from, 0.0f)[channel] = 1.0f;
       mix.plays.push_back(channel);
@@ -54,8 +123,8 @@ Mix MixFor(int from, int to) {
     mix.weights = {std::vector<float>(from, 1.0f / static_cast<float>(from))};
     mix.plays.assign(to, 0);
   } else {
-    // Stereo, or stereo mixed down, on the first two channels.
-    mix.weights = from == 2 ? std::vector<std::vector<float>>{{1, 0}, {0, 1}} : StereoDownmix(from);
+    // Stereo mixed from the sound's speakers, on the first two channels.
+    mix.weights = StereoDownmix(sound);
     mix.plays.assign(to, -1);
     mix.plays[0] = 0;
     mix.plays[1] = 1;
@@ -82,7 +151,7 @@ PcmSound ConvertSound(const DecodedSound& sound, const SoundFormat& format,
     Refuse(path, "its rate of " + std::to_string(sound.rate) + " Hz cannot be played at " +
                      std::to_string(format.rate) + " Hz");
   }
-  const Mix mix = MixFor(sound.channels, format.channels);
+  const Mix mix = MixFor(sound, format.channels);
   const std::size_t frames = sound.Frames();
   const auto from = static_cast<std::size_t>(sound.channels);
   std::vector<std::vector<float>> mixed(mix.weights.size(), std::vector<float>(frames));

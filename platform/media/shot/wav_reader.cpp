@@ -38,6 +38,7 @@ struct Format {
   std::uint16_t block_align = 0;
   std::uint16_t bits = 0;        // bits a sample takes in the data
   std::uint16_t valid_bits = 0;  // of which carry the sound
+  std::uint32_t channel_mask = 0;
 };
 
 struct Chunks {
@@ -101,6 +102,7 @@ std::optional<Format> ParseFormat(std::span<const std::uint8_t> fmt, std::string
       return std::nullopt;
     }
     const std::uint16_t valid = static_cast<std::uint16_t>(Le(fmt, 18, 2));
+    format.channel_mask = Le(fmt, 20, 4);
     if (std::memcmp(fmt.data() + 26, kGuidTail, sizeof kGuidTail) != 0) {
       reason = "its extensible format names a subformat that is not read";
       return std::nullopt;
@@ -219,6 +221,7 @@ WavReading ReadWav(std::span<const std::uint8_t> bytes) {
   DecodedSound& sound = reading.sound;
   sound.channels = format->channels;
   sound.rate = static_cast<int>(format->rate);
+  sound.channel_mask = format->channel_mask;
   sound.samples.resize(frames * format->channels);
   for (std::size_t i = 0; i < sound.samples.size(); ++i) {
     sound.samples[i] = Sample(*format, chunks->data, i * sample_bytes);

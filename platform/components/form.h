@@ -95,6 +95,11 @@ class TForm : public TComponent, public ControlParent {
 
   // Called by its window when it is first exposed on the screen, its frame known by then.
   void WindowExposed();
+  // Called by its window when the window manager tells the frame it put around the window.
+  void FrameTold(const QMargins& frame);
+  // Called by its window when it is back to its own size after the desktop forced another, or
+  // full-screen or maximized, on it: a centred window is centred again.
+  void SizeRestored();
 
   // What its controls ask of it (see ControlParent).
   void InvalidateRect(const TRect& rect) override;
@@ -120,6 +125,8 @@ class TForm : public TComponent, public ControlParent {
   TPosition position_ = TPosition::poDesigned;
   bool placed_ = false;
   // The frame the window was centred with while it is still to be checked once shown; null
-  // otherwise.
+  // otherwise. Checked by what the window manager tells where it tells the frame only after
+  // the window is framed, otherwise by what Qt finds once the window is exposed.
   std::unique_ptr<QMargins> frame_to_confirm_;
+  bool frame_to_be_told_ = false;
 };

@@ -68,19 +68,23 @@ install(FILES ${marrowtide_packaging}/gzip/changelog.gz DESTINATION ${marrowtide
 
 # The manual page, in section 6 (games). It names the files where they lie, under the prefix
 # the install is given (`cmake --install --prefix`, or the package's /usr), so it is made as it
-# is installed, and compressed as marrowtide_gzip does.
+# is installed, and compressed as marrowtide_gzip does. Each install makes it in a folder of its
+# own, so that two installs of one build (a package and a staging folder, say) cannot meet.
 install(CODE "set(marrowtide_man_source \"${CMAKE_CURRENT_SOURCE_DIR}/packaging/marrowtide.6.in\")
-              set(marrowtide_man_page \"${marrowtide_packaging}/installed/marrowtide.6\")
+              set(marrowtide_man_folder \"${marrowtide_packaging}/installed\")
               set(marrowtide_man_dir \"${CMAKE_INSTALL_MANDIR}/man6\")
               set(MARROWTIDE_RELEASE_DATE \"${MARROWTIDE_RELEASE_DATE}\")
               set(PROJECT_VERSION \"${PROJECT_VERSION}\")
               set(MARROWTIDE_PROGRAM_DIR \"${MARROWTIDE_PROGRAM_DIR}\")
               set(MARROWTIDE_LINK_DIR \"${MARROWTIDE_LINK_DIR}\")")
 install(CODE [[
+  string(RANDOM LENGTH 12 marrowtide_install_id)
+  set(marrowtide_man_page "${marrowtide_man_folder}/${marrowtide_install_id}/marrowtide.6")
   configure_file("${marrowtide_man_source}" "${marrowtide_man_page}" @ONLY)
   execute_process(COMMAND gzip -9nf "${marrowtide_man_page}" COMMAND_ERROR_IS_FATAL ANY)
   file(INSTALL "${marrowtide_man_page}.gz" DESTINATION "${CMAKE_INSTALL_PREFIX}/${marrowtide_man_dir}"
        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  file(REMOVE_RECURSE "${marrowtide_man_folder}/${marrowtide_install_id}")
 ]])
 
 # The machine-readable copyright file, dated by the releases; Debian calls the MIT licence

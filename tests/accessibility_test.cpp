@@ -447,9 +447,9 @@ class TSwatch : public TGraphicControl {
   using TGraphicControl::TGraphicControl;
   void Paint(QPainter&) override {}
 };
-const RegisteredComponentClass<TSwatch> kSwatchClass("TSwatch");
 
 TEST_F(Accessibility, ANewKindOfGraphicControlGetsTheCommonFace) {
+  RegisterComponentClass<TSwatch>("TSwatch");
   TOneControlForm<TSwatch> form(nullptr);
   ReadAndShow(form, R"(object Test: TOneControlForm
   object Only: TSwatch

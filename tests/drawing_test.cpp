@@ -26,7 +26,7 @@
 #include <vector>
 
 // Internal: the controls' boxes in Qt's terms, converted as the platform converts them.
-#include "platform/ground/qt_convert_p.h"
+#include "platform/ground/qt_convert_internal.h"
 #include "platform/loading/form_reader.h"
 #include "support/built_in_pictures.h"
 #include "support/game_window.h"

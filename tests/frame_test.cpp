@@ -1,10 +1,12 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-// The game window's frame: its fixed client size, its title bar, its icon, and where it opens.
+// The game window's frame: its fixed client size, its title bar, its icon, where it opens, and
+// its size and place kept when the desktop makes it full-screen, maximizes or resizes it.
 
 #include <gtest/gtest.h>
 
+#include <qpa/qwindowsysteminterface.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -12,7 +14,9 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include "support/game_window.h"
 
@@ -70,6 +74,43 @@ TEST(Frame, WindowIsCentredOnTheScreenWhenShown) {
   // Once exposed, it stays where it was put.
   QCoreApplication::processEvents();
   EXPECT_EQ(game.form().Handle()->frameGeometry(), window);
+}
+
+// Whether the window is back at its size, in its normal state, centred on the screen.
+bool BackCentredAtItsSize(const GameWindow& game) {
+  const QWidget* window = game.form().Handle();
+  const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect frame = window->frameGeometry();
+  return window->windowState() == Qt::WindowNoState && window->size() == QSize(352, 325) &&
+         frame.topLeft() == QPoint(desktop.x() + (desktop.width() - frame.width()) / 2,
+                                   desktop.y() + (desktop.height() - frame.height()) / 2);
+}
+
+// The desktop's changes come as a window system reports them, through Qt's window-system
+// interface: the window is already full-screen, maximized or resized when the game hears of it.
+TEST(Frame, FullScreenOrMaximizedFromTheDesktopIsLeftForTheWindowsSizeAndPlace) {
+  for (const Qt::WindowState state : {Qt::WindowFullScreen, Qt::WindowMaximized}) {
+    SCOPED_TRACE(state);
+    GameWindow game;
+    QWindow* window = game.form().Handle()->windowHandle();
+    QWindowSystemInterface::handleWindowStateChanged<QWindowSystemInterface::SynchronousDelivery>(
+        window, state);
+    QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
+        window, window->screen()->geometry());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return BackCentredAtItsSize(game); }, 5000))
+        << "state " << window->windowStates() << ", " << window->width() << " x "
+        << window->height();
+  }
+}
+
+TEST(Frame, AResizeFromTheDesktopIsAskedBackToTheWindowsSize) {
+  GameWindow game;
+  QWindow* window = game.form().Handle()->windowHandle();
+  QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
+      window, QRect(window->position(), QSize(600, 500)));
+  ASSERT_EQ(window->size(), QSize(600, 500));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return BackCentredAtItsSize(game); }, 5000))
+      << window->width() << " x " << window->height();
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 
 #include "game/game_rules.h"
 // Internal: the controls' boxes in Qt's terms, converted as the platform converts them.
-#include "platform/ground/qt_convert_p.h"
+#include "platform/ground/qt_convert_internal.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
 #include "support/target_drawing.h"

@@ -5,7 +5,7 @@
 // colour, and a form of images drawing one picture all three ways.
 
 // Internal: the drawing is tested on its own, apart from any form.
-#include "platform/pictures/picture_drawing_p.h"
+#include "platform/pictures/picture_drawing_internal.h"
 
 #include <gtest/gtest.h>
 

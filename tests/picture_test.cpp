@@ -18,7 +18,7 @@
 #include "platform/ground/exceptions.h"
 #include "platform/pictures/jpeg_image.h"
 // Internal: the picture kinds are checked against the drawing the platform itself does.
-#include "platform/pictures/picture_drawing_p.h"
+#include "platform/pictures/picture_drawing_internal.h"
 
 namespace {
 

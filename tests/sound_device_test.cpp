@@ -18,7 +18,7 @@
 #include "game/game_rules.h"
 #include "platform/ground/error_text.h"
 // The platform's own: the test prepares the connection as the application object would.
-#include "platform/media/outputs/sound_connection_p.h"
+#include "platform/media/outputs/sound_connection_internal.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
 #include "support/without_sound.h"
@@ -86,7 +86,8 @@ TEST_F(SoundDevice, NoServerAndNoDeviceSaysWhatWasTried) {
 }
 
 // The disk driver drops its device when it cannot write the output: a device that opened and
-// then went away. Hits before and after count; the play error is kept, not reported.
+// then went away, and cannot be opened again, as its folder is gone. Hits before and after
+// count; the play error is kept, not reported.
 TEST_F(SoundDevice, DeviceThatStopsAfterOpeningLosesNoHits) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
@@ -94,6 +95,7 @@ TEST_F(SoundDevice, DeviceThatStopsAfterOpeningLosesNoHits) {
   ASSERT_TRUE(TakeReportedErrors().empty());
   TMediaPlayer& player = *game.form().MediaPlayer1;
   ASSERT_TRUE(player.IsOpen());
+  setenv("SDL_DISKAUDIOFILE", "/nonexistent/heard.raw", 1);
   game.PressStart();
 
   int hits = 0;

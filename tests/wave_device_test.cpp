@@ -298,10 +298,28 @@ TEST_F(WaveDeviceTest, FinishHandlerMayDestroyTheDevice) {
   EXPECT_EQ(device, nullptr);
 }
 
-TEST_F(WaveDeviceTest, PlayFailsOnceTheDeviceHasStopped) {
-  // The disk driver drops the device when it cannot write its output.
+TEST_F(WaveDeviceTest, PlayOpensAStoppedDeviceAnew) {
+  // The disk driver drops the device when it cannot write its output; SDL goes on pulling the
+  // sound, unheard.
+  setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
+  const std::vector<int16_t> sound = Ramp(3307);
+  auto device = Open(WriteSound(sound));
+  ASSERT_EQ(device->Play(), 0);
+  ASSERT_TRUE(WaitFor([&] { return finished_ == 1; }));
+
+  // Once the output can be written again, the next play opens the device anew and is heard.
+  setenv("SDL_DISKAUDIOFILE", OutputPath().c_str(), 1);
+  device->Seek(0);
+  ASSERT_EQ(device->Play(), 0) << device->ErrorText();
+  ASSERT_TRUE(WaitFor([&] { return finished_ == 2; }));
+  device.reset();
+  EXPECT_EQ(CountCopies(Heard(), sound), 1);
+}
+
+TEST_F(WaveDeviceTest, PlayFailsWhileAStoppedDeviceCannotBeOpenedAgain) {
   setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
   auto device = Open(WriteSound(Ramp(3307)));
+  setenv("SDL_DISKAUDIOFILE", PathOf("gone/heard.raw").c_str(), 1);
 
   int result = 0;
   ASSERT_TRUE(WaitFor([&] { return (result = device->Play()) != 0; }));

@@ -6,18 +6,18 @@
 #include <QAccessible>
 #include <QAccessibleEvent>
 
+#include <algorithm>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "platform/accessibility/accessible_form_p.h"
 #include "platform/accessibility/accessible_graphic_control_p.h"
 #include "platform/accessibility/accessible_track_bar_p.h"
 #include "platform/components/control_observer.h"
-#include "platform/components/form_window_p.h"
+#include "platform/components/form_window_internal.h"
 #include "platform/components/graphic_control.h"
 #include "platform/components/track_bar.h"
-#include "platform/ground/qt_convert_p.h"
+#include "platform/ground/qt_convert_internal.h"
 
 namespace {
 
@@ -100,19 +100,17 @@ class AccessibilityObserver final : public ControlObserver {
   }
 };
 
-AccessibilityObserver observer;
-
-// The controls' announcements are heard from the program's start, before any form exists.
-class Installation {
- public:
-  Installation() { InstallControlObserver(&observer); }
-};
-
-const Installation kInstalled;
-
 }  // namespace
 
-void RegisterAccessibleFace(AccessibleFaceMaker make) { Faces().push_back(std::move(make)); }
+void InstallAccessibility() {
+  static AccessibilityObserver observer;
+  InstallControlObserver(&observer);
+}
+
+void RegisterAccessibleFace(AccessibleFaceMaker make) {
+  std::vector<AccessibleFaceMaker>& faces = Faces();
+  if (std::find(faces.begin(), faces.end(), make) == faces.end()) faces.push_back(make);
+}
 
 QAccessibleInterface* GraphicControlAccessible(TGraphicControl& control) {
   if (control.Parent() == nullptr) return nullptr;

@@ -11,7 +11,7 @@
 #include "platform/components/form.h"
 #include "platform/components/graphic_control.h"
 #include "platform/components/win_control.h"
-#include "platform/ground/qt_convert_p.h"
+#include "platform/ground/qt_convert_internal.h"
 
 AccessibleForm::AccessibleForm(QWidget* window, TForm& form)
     : QAccessibleWidget(window, QAccessible::Window), form_(form) {}

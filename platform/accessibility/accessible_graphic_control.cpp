@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "platform/components/form.h"
+#include "platform/components/control_parent.h"
 #include "platform/components/graphic_control.h"
-#include "platform/ground/qt_convert_p.h"
+#include "platform/ground/qt_convert_internal.h"
 
 AccessibleGraphicControl::AccessibleGraphicControl(TGraphicControl& control) : control_(control) {}
 

@@ -7,13 +7,12 @@
 
 #include "platform/accessibility/accessibility.h"
 #include "platform/components/label.h"
-#include "platform/ground/qt_convert_p.h"
+#include "platform/ground/qt_convert_internal.h"
 
-namespace {
-
-const RegisteredAccessibleFace<TLabel, AccessibleLabel> kFace;
-
-}  // namespace
+QAccessibleInterface* AccessibleLabelFace(TGraphicControl& control) {
+  auto* label = dynamic_cast<TLabel*>(&control);
+  return label != nullptr ? new AccessibleLabel(*label) : nullptr;
+}
 
 AccessibleLabel::AccessibleLabel(TLabel& label) : AccessibleGraphicControl(label), label_(label) {}
 

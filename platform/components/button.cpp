@@ -5,16 +5,9 @@
 
 #include <QPushButton>
 
-#include "platform/ground/qt_convert_p.h"
-#include "platform/properties/component_factory.h"
+#include "platform/ground/qt_convert_internal.h"
 #include "platform/properties/property_table.h"
 #include "platform/properties/property_value.h"
-
-namespace {
-
-const RegisteredComponentClass<TButton> kClass("TButton");
-
-}  // namespace
 
 TButton::TButton(TComponent* owner) : TWinControl(owner, new QPushButton) {
   auto* button = static_cast<QPushButton*>(Handle());

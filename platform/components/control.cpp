@@ -3,12 +3,13 @@
 
 #include "platform/components/control.h"
 
-#include "platform/components/form.h"
+#include "platform/components/control_parent.h"
 #include "platform/ground/dispatch.h"
 #include "platform/properties/property_table.h"
 #include "platform/properties/property_value.h"
 
-TControl::TControl(TComponent* owner) : TComponent(owner), parent_(dynamic_cast<TForm*>(owner)) {}
+TControl::TControl(TComponent* owner)
+    : TComponent(owner), parent_(dynamic_cast<ControlParent*>(owner)) {}
 
 TControl::~TControl() {
   if (parent_ != nullptr) parent_->ForgetControl(this);

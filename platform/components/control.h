@@ -6,16 +6,18 @@
 #include "platform/components/component.h"
 #include "platform/ground/rect.h"
 
-class TForm;
+class ControlParent;
 
 // A component with a place on a form: bounds in the form's client area, a visibility flag
-// and a click event. Every control lies directly on the form that owns it.
+// and a click event. Every control lies directly on the form that owns it, and reaches it as
+// its ControlParent.
 class TControl : public TComponent {
  public:
   explicit TControl(TComponent* owner);
   ~TControl() override;
 
-  TForm* Parent() const { return parent_; }
+  // The form the control lies on; null for a control whose owner is no form.
+  ControlParent* Parent() const { return parent_; }
 
   int Left() const { return bounds_.left; }
   int Top() const { return bounds_.top; }
@@ -44,7 +46,7 @@ class TControl : public TComponent {
   virtual void VisibleChanged() = 0;
 
  private:
-  TForm* parent_;
+  ControlParent* parent_;
   TRect bounds_{0, 0, 0, 0};
   bool visible_ = true;
 };

@@ -19,14 +19,14 @@
 #include <optional>
 
 #include "platform/components/control_observer.h"
-#include "platform/components/form_window_p.h"
+#include "platform/components/form_window_internal.h"
 #include "platform/components/frame_extents_p.h"
 #include "platform/components/graphic_control.h"
 #include "platform/components/win_control.h"
 #include "platform/components/window_placement_p.h"
 #include "platform/ground/dispatch.h"
 #include "platform/ground/exceptions.h"
-#include "platform/ground/qt_convert_p.h"
+#include "platform/ground/qt_convert_internal.h"
 #include "platform/properties/font_properties.h"
 #include "platform/properties/property_table.h"
 #include "platform/properties/property_value.h"
@@ -131,13 +131,20 @@ void TForm::PlaceOnScreen() {
     return;
   }
   // The whole window, frame included, goes to the middle. An X11 window manager tells the
-  // frame before the window is shown where it can; otherwise the platform's guess serves. The
-  // window is placed again once it is up if its frame turns out otherwise.
+  // frame before the window is shown where it can; otherwise the platform's guess serves, and
+  // the window is placed again once its frame is known if that turns out otherwise: told by the
+  // window manager once it has framed the window, before the window is painted, where it tells
+  // it then (KWin), or else as Qt finds it once the window is exposed.
   window_->winId();
-  const std::optional<QMargins> told = FrameExtentsBeforeShow(*window_->windowHandle());
-  frame_to_confirm_ =
-      std::make_unique<QMargins>(told ? *told : window_->windowHandle()->frameMargins());
+  const QWindow& handle = *window_->windowHandle();
+  if (const std::optional<QMargins> told = FrameExtentsBeforeShow(handle)) {
+    Centre(*told);
+    return;
+  }
+  frame_to_confirm_ = std::make_unique<QMargins>(handle.frameMargins());
   Centre(*frame_to_confirm_);
+  frame_to_be_told_ = ManagerTellsFrameExtents(handle);
+  if (frame_to_be_told_) window_->AwaitFrameExtents(true);
 }
 
 void TForm::Centre(const QMargins& frame) {
@@ -149,10 +156,27 @@ void TForm::Centre(const QMargins& frame) {
 }
 
 void TForm::WindowExposed() {
-  if (frame_to_confirm_ == nullptr) return;
+  if (frame_to_confirm_ == nullptr || frame_to_be_told_) return;
   const std::unique_ptr<QMargins> placed_with = std::move(frame_to_confirm_);
   const QMargins frame = window_->windowHandle()->frameMargins();
   if (frame != *placed_with) Centre(frame);
+}
+
+void TForm::FrameTold(const QMargins& frame) {
+  if (frame_to_confirm_ == nullptr || !frame_to_be_told_) return;
+  const std::unique_ptr<QMargins> placed_with = std::move(frame_to_confirm_);
+  if (frame != *placed_with) Centre(frame);
+}
+
+void TForm::SizeRestored() {
+  if (position_ == TPosition::poDesigned) return;
+  // The frame as Qt has it may still be the one of the larger state; where the window manager
+  // tells the frame once it has put it back, the window is centred by that too.
+  const QWindow& handle = *window_->windowHandle();
+  frame_to_confirm_ = std::make_unique<QMargins>(handle.frameMargins());
+  Centre(*frame_to_confirm_);
+  frame_to_be_told_ = ManagerTellsFrameExtents(handle);
+  if (frame_to_be_told_) window_->AwaitFrameExtents(false);
 }
 
 void TForm::Show() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/components/component.h"
+#include "platform/components/control_parent.h"
 #include "platform/ground/color.h"
 #include "platform/ground/font.h"
 #include "platform/ground/rect.h"
@@ -35,12 +36,12 @@ struct TBorderIcons {
 // (read by Build) and names its fields and handlers in Bindings(). The form paints its graphic
 // controls in creation order over its colour and routes clicks to them; its windowed controls
 // lie above them.
-class TForm : public TComponent {
+class TForm : public TComponent, public ControlParent {
  public:
   explicit TForm(TComponent* owner);
   ~TForm() override;
 
-  QWidget* Handle() const;
+  QWidget* Handle() const override;
 
   // The fields and handlers the stored description may name, and the form's class name.
   virtual const FormBindings& Bindings() const;
@@ -59,9 +60,9 @@ class TForm : public TComponent {
   int Top() const { return top_; }
   void SetLeft(int left) { left_ = left; }
   void SetTop(int top) { top_ = top; }
-  TColor Color() const { return color_; }
+  TColor Color() const override { return color_; }
   void SetColor(TColor color);
-  const TFont& Font() const { return font_; }
+  const TFont& Font() const override { return font_; }
   void SetFont(const TFont& font);
   TFormBorderStyle BorderStyle() const { return border_style_; }
   void SetBorderStyle(TFormBorderStyle style);
@@ -85,7 +86,7 @@ class TForm : public TComponent {
   const PropertyTable& Properties() const override;
 
   // The windowed controls, in Tab order.
-  std::vector<TWinControl*> WinControls() const;
+  std::vector<TWinControl*> WinControls() const override;
   // The topmost visible graphic control whose bounds hold (x, y), searching from the last
   // created to the first; null if none.
   TGraphicControl* GraphicControlAt(int x, int y) const;
@@ -94,15 +95,16 @@ class TForm : public TComponent {
 
   // Called by its window when it is first exposed on the screen, its frame known by then.
   void WindowExposed();
+  // Called by its window when the window manager tells the frame it put around the window.
+  void FrameTold(const QMargins& frame);
+  // Called by its window when it is back to its own size after the desktop forced another, or
+  // full-screen or maximized, on it: a centred window is centred again.
+  void SizeRestored();
 
-  // Marks `rect` of the client area for the next paint; called by graphic controls.
-  void InvalidateRect(const TRect& rect);
-  // Orders the windowed controls' Tab sequence by their TabOrder, once loaded; called by a
-  // windowed control whose TabOrder changed.
-  void TabOrderChanged();
-  // Drops what the form and its window keep of `control` (a press on it) and announces that it
-  // goes to the control observer; called by every control as it goes.
-  void ForgetControl(TControl* control);
+  // What its controls ask of it (see ControlParent).
+  void InvalidateRect(const TRect& rect) override;
+  void TabOrderChanged() override;
+  void ForgetControl(TControl* control) override;
 
  private:
   void UpdateFrame();
@@ -123,6 +125,8 @@ class TForm : public TComponent {
   TPosition position_ = TPosition::poDesigned;
   bool placed_ = false;
   // The frame the window was centred with while it is still to be checked once shown; null
-  // otherwise.
+  // otherwise. Checked by what the window manager tells where it tells the frame only after
+  // the window is framed, otherwise by what Qt finds once the window is exposed.
   std::unique_ptr<QMargins> frame_to_confirm_;
+  bool frame_to_be_told_ = false;
 };

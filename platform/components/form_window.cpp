@@ -1,16 +1,37 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/components/form_window_p.h"
+#include "platform/components/form_window_internal.h"
 
+#include <QMargins>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTimer>
+#include <QWindow>
+#include <cmath>
+#include <optional>
 
 #include "platform/components/control_observer.h"
 #include "platform/components/form.h"
+#include "platform/components/frame_extents_p.h"
 #include "platform/components/graphic_control.h"
-#include "platform/ground/qt_convert_p.h"
+#include "platform/ground/qt_convert_internal.h"
+
+namespace {
+
+// The pixel of the client area that a pointer at `position` is in, at the device pixel ratio
+// `ratio`: the one whose span of device pixels (those whose centres it holds, as Qt paints it)
+// holds the device pixel the pointer is at. At a ratio above 1 a position has a fraction.
+QPoint LogicalPixel(const QPointF& position, double ratio) {
+  const auto pixel = [ratio](double at) {
+    const double device = std::round(at * ratio);
+    return static_cast<int>(std::ceil((device + 0.5) / ratio)) - 1;
+  };
+  return {pixel(position.x()), pixel(position.y())};
+}
+
+}  // namespace
 
 FormWindow::FormWindow(TForm& form) : QWidget(nullptr), form_(form) {
   // Graphic controls are drawn over an opaque fill; Qt need not clear first.
@@ -20,6 +41,68 @@ FormWindow::FormWindow(TForm& form) : QWidget(nullptr), form_(form) {
 
 void FormWindow::Forget(const TControl* control) {
   if (pressed_ == control) pressed_ = nullptr;
+}
+
+void FormWindow::AwaitFrameExtents(bool hold_painting) {
+  awaiting_frame_ = true;
+  if (!hold_painting) return;
+  setUpdatesEnabled(false);
+  // A window manager slower than this is let show the window where it is, and moves it later.
+  QTimer::singleShot(1000, this, [this] { setUpdatesEnabled(true); });
+}
+
+bool FormWindow::nativeEvent(const QByteArray& event_type, void* message, qintptr* result) {
+  if (awaiting_frame_) {
+    if (const std::optional<QMargins> frame =
+            FrameExtentsToldIn(*windowHandle(), event_type, message)) {
+      awaiting_frame_ = false;
+      form_.FrameTold(*frame);
+      setUpdatesEnabled(true);
+    }
+  }
+  return QWidget::nativeEvent(event_type, message, result);
+}
+
+namespace {
+
+constexpr Qt::WindowStates kLarger = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+}  // namespace
+
+void FormWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) KeepToSize();
+}
+
+void FormWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  KeepToSize();
+}
+
+void FormWindow::KeepToSize() {
+  if (!Fixed()) return;
+  if (windowState() & kLarger) {
+    // Through the window, not the widget: the widget would move the window back to the
+    // geometry it noted as the state came, which may be the larger state's already.
+    windowHandle()->setWindowStates(windowState() & ~kLarger);
+  } else if (size() == minimumSize()) {
+    size_asked_ = false;
+  } else if (!size_asked_) {
+    size_asked_ = true;
+    QTimer::singleShot(0, this, [this] {
+      if (size() != minimumSize()) resize(minimumSize());
+    });
+  }
+  NoteWhetherForced();
+}
+
+void FormWindow::NoteWhetherForced() {
+  const bool forced = size() != minimumSize() || (windowState() & kLarger);
+  if (forced_ && !forced) {
+    // The desktop may leave it where the larger window was.
+    QTimer::singleShot(0, this, [this] { form_.SizeRestored(); });
+  }
+  forced_ = forced;
 }
 
 void FormWindow::paintEvent(QPaintEvent* event) {
@@ -36,7 +119,7 @@ void FormWindow::paintEvent(QPaintEvent* event) {
 
 void FormWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  const QPoint at = event->position().toPoint();
+  const QPoint at = LogicalPixel(event->position(), devicePixelRatioF());
   pressed_ = form_.GraphicControlAt(at.x(), at.y());
 }
 
@@ -44,7 +127,7 @@ void FormWindow::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || pressed_ == nullptr) return;
   TGraphicControl* control = pressed_;
   pressed_ = nullptr;
-  const QPoint at = event->position().toPoint();
+  const QPoint at = LogicalPixel(event->position(), devicePixelRatioF());
   // A control hidden while the button was down is not clicked.
   if (control->Visible() && control->BoundsRect().Contains(at.x(), at.y())) control->Click();
 }

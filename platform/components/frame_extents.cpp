@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <xcb/xcb.h>
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QWindow>
 #include <algorithm>
@@ -86,14 +87,20 @@ std::optional<QMargins> Extents(xcb_connection_t* connection, xcb_window_t windo
                   static_cast<int>(sides[1]), static_cast<int>(sides[3]));
 }
 
+// Qt's connection to the X server; null on any other windowing system.
+const QNativeInterface::QX11Application* X11() {
+  // The offscreen platform may offer an X11 interface too, without a connection.
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 != nullptr && x11->connection() != nullptr ? x11 : nullptr;
+}
+
 }  // namespace
 
 std::optional<QMargins> FrameExtentsBeforeShow(const QWindow& window) {
-  // The offscreen platform may offer an X11 interface too, without a connection.
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return std::nullopt;
-  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
-  if (connection == nullptr) return std::nullopt;
+  const auto* x11 = X11();
+  if (x11 == nullptr) return std::nullopt;
+  xcb_connection_t* connection = x11->connection();
   const auto id = static_cast<xcb_window_t>(window.winId());
   const Reply<xcb_query_tree_reply_t> tree(
       xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr));
@@ -138,4 +145,31 @@ std::optional<QMargins> FrameExtentsBeforeShow(const QWindow& window) {
     if (left.count() <= 0) return std::nullopt;
     poll(&readable, 1, static_cast<int>(left.count()));
   }
+}
+
+bool ManagerTellsFrameExtents(const QWindow& window) {
+  const auto* x11 = X11();
+  if (x11 == nullptr) return false;
+  xcb_connection_t* connection = x11->connection();
+  const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(
+      connection, xcb_query_tree(connection, static_cast<xcb_window_t>(window.winId())), nullptr));
+  const xcb_atom_t extents = InternedAtom(connection, "_NET_FRAME_EXTENTS");
+  return tree && extents != XCB_ATOM_NONE && Supports(connection, tree->root, extents);
+}
+
+std::optional<QMargins> FrameExtentsToldIn(const QWindow& window, const QByteArray& event_type,
+                                           void* message) {
+  if (event_type != "xcb_generic_event_t" || message == nullptr) return std::nullopt;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return std::nullopt;
+  const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+  const auto* x11 = X11();
+  if (x11 == nullptr || change->state != XCB_PROPERTY_NEW_VALUE ||
+      change->window != static_cast<xcb_window_t>(window.winId())) {
+    return std::nullopt;
+  }
+  xcb_connection_t* connection = x11->connection();
+  const xcb_atom_t extents = InternedAtom(connection, "_NET_FRAME_EXTENTS");
+  if (change->atom != extents) return std::nullopt;
+  return Extents(connection, change->window, extents);
 }

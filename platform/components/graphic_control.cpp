@@ -4,7 +4,7 @@
 #include "platform/components/graphic_control.h"
 
 #include "platform/components/control_observer.h"
-#include "platform/components/form.h"
+#include "platform/components/control_parent.h"
 #include "platform/properties/property_table.h"
 #include "platform/properties/property_value.h"
 

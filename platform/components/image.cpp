@@ -4,18 +4,15 @@
 #include "platform/components/image.h"
 
 #include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
+#include <QPointF>
+#include <QRect>
+#include <QTransform>
 
-#include "platform/pictures/picture_drawing_p.h"
-#include "platform/properties/component_factory.h"
+#include "platform/pictures/picture_drawing_internal.h"
 #include "platform/properties/property_table.h"
 #include "platform/properties/property_value.h"
-
-namespace {
-
-const RegisteredComponentClass<TImage> kClass("TImage");
-
-}  // namespace
 
 TImage::TImage(TComponent* owner) : TGraphicControl(owner) {}
 
@@ -43,16 +40,25 @@ void TImage::Paint(QPainter& painter) {
   if (picture_ == nullptr || picture_->Width() <= 0 || picture_->Height() <= 0) return;
   const TRect place =
       PictureRect(picture_->Width(), picture_->Height(), {0, 0, Width(), Height()}, proportional_);
-  if (drawn_ == nullptr || drawn_->width() != place.width || drawn_->height() != place.height) {
-    // The transparent colour is taken from the unscaled picture; the mask scales with it.
+  // Drawn at the device's resolution from the picture's own pixels, so that at a device pixel
+  // ratio above 1 a picture larger than its place shows its detail.
+  const QTransform to_device = painter.deviceTransform();
+  const QRect device = DevicePixels(to_device, place);
+  if (device.isEmpty()) return;
+  if (drawn_ == nullptr || drawn_->size() != device.size()) {
+    // The transparent colour is taken from the unscaled picture; the mask scales with it, kept
+    // sharp.
     QImage picture = transparent_ ? picture_->TransparentImage() : picture_->Image();
     if (picture.isNull()) return;
-    if (picture.width() != place.width || picture.height() != place.height) {
-      picture = ScaleNearest(picture, place.width, place.height);
+    if (picture.size() != device.size()) {
+      picture = transparent_ ? ScaleNearest(picture, device.width(), device.height())
+                             : ScaleToDevice(picture, device.width(), device.height());
     }
     drawn_ = std::make_unique<QImage>(std::move(picture));
   }
-  painter.drawImage(place.left, place.top, *drawn_);
+  const qreal ratio = painter.device()->devicePixelRatioF();
+  drawn_->setDevicePixelRatio(ratio);
+  painter.drawImage(to_device.inverted().map(QPointF(device.topLeft())), *drawn_);
 }
 
 const PropertyTable& TImage::Properties() const {

@@ -9,17 +9,10 @@
 #include <utility>
 
 #include "platform/components/control_observer.h"
-#include "platform/components/form.h"
-#include "platform/ground/qt_convert_p.h"
-#include "platform/properties/component_factory.h"
+#include "platform/components/control_parent.h"
+#include "platform/ground/qt_convert_internal.h"
 #include "platform/properties/font_properties.h"
 #include "platform/properties/property_table.h"
-
-namespace {
-
-const RegisteredComponentClass<TLabel> kClass("TLabel");
-
-}  // namespace
 
 TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {}
 

@@ -11,15 +11,8 @@
 
 #include "platform/ground/dispatch.h"
 #include "platform/ground/exceptions.h"
-#include "platform/properties/component_factory.h"
 #include "platform/properties/property_table.h"
 #include "platform/properties/property_value.h"
-
-namespace {
-
-const RegisteredComponentClass<TTimer> kClass("TTimer");
-
-}  // namespace
 
 // Owns the Qt timer of one TTimer and hands its events back to it.
 class TimerHost : public QObject {

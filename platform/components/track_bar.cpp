@@ -15,13 +15,10 @@
 #include <cmath>
 
 #include "platform/ground/dispatch.h"
-#include "platform/properties/component_factory.h"
 #include "platform/properties/property_table.h"
 #include "platform/properties/property_value.h"
 
 namespace {
-
-const RegisteredComponentClass<TTrackBar> kClass("TTrackBar");
 
 constexpr int kLineSize = 1;
 constexpr int kPageSize = 2;

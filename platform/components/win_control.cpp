@@ -5,8 +5,8 @@
 
 #include <QWidget>
 
-#include "platform/components/form.h"
-#include "platform/ground/qt_convert_p.h"
+#include "platform/components/control_parent.h"
+#include "platform/ground/qt_convert_internal.h"
 #include "platform/properties/property_table.h"
 #include "platform/properties/property_value.h"
 

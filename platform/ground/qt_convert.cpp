@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/ground/qt_convert_p.h"
+#include "platform/ground/qt_convert_internal.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -14,6 +14,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "platform/ground/compositor_frames.h"
 
 namespace {
 
@@ -131,13 +134,48 @@ void OnStartMessage(QtMsgType type, const QMessageLogContext& context, const QSt
   start_state->previous(type, context, message);
 }
 
+// Qt's own title bar on Wayland, drawn where the compositor draws none (GNOME's mutter, weston),
+// offers maximize and resizing to every window whatever its size limits, while the window
+// manager of the desktop's X server (Xwayland) frames each window by its hints. So where the
+// player names no window system, the compositor draws no frames and an X server is offered, Qt
+// tries X first, and Wayland should X not start.
+bool PreferXServer() {
+  return !IsSet(std::getenv("QT_QPA_PLATFORM")) && IsSet(std::getenv("DISPLAY")) &&
+         CompositorDrawsFrames() == false;
+}
+
+// The arguments Qt starts with when it is told its platforms: the program's, with "-platform"
+// after the first. Qt keeps them for as long as the application lives. (Not the environment:
+// threads that read it run already.)
+struct PlatformArguments {
+  int count = 0;
+  std::vector<char*> values;
+};
+
+PlatformArguments& WithXServerFirst(int argc, char** argv) {
+  static char option[] = "-platform";
+  static char platforms[] = "xcb;wayland";
+  static PlatformArguments arguments;
+  arguments.values.assign(argv, argv + argc);
+  arguments.values.insert(arguments.values.begin() + 1, {option, platforms});
+  arguments.values.push_back(nullptr);
+  arguments.count = argc + 2;
+  return arguments;
+}
+
 }  // namespace
 
 std::unique_ptr<QApplication> StartQtApplication(int& argc, char** argv, const char* program) {
   StartState state{program != nullptr ? program : "", HoldErrorOutput(), nullptr, {}};
   start_state = &state;
   state.previous = qInstallMessageHandler(OnStartMessage);
-  auto application = std::make_unique<QApplication>(argc, argv);
+  std::unique_ptr<QApplication> application;
+  if (argc >= 1 && PreferXServer()) {
+    PlatformArguments& arguments = WithXServerFirst(argc, argv);
+    application = std::make_unique<QApplication>(arguments.count, arguments.values.data());
+  } else {
+    application = std::make_unique<QApplication>(argc, argv);
+  }
   qInstallMessageHandler(state.previous);
   start_state = nullptr;
   ReleaseErrorOutput(state.output, true);

@@ -15,7 +15,10 @@ class QApplication;
 // meanwhile is held back and passed on once the start has succeeded, so that the line is the
 // only one. Where the window system's plugin is installed but Qt could not load it (for want
 // of memory, say), the line is UnloadablePluginText instead. `program` is the program's name as
-// started, for the line.
+// started, for the line. Where QT_QPA_PLATFORM names no window system, DISPLAY names an X server
+// and the Wayland compositor draws no window frames (GNOME's, weston), the X server is tried
+// first, so that its window manager draws the frame by the window's hints (a fixed window gets
+// no maximize), and Wayland after it.
 std::unique_ptr<QApplication> StartQtApplication(int& argc, char** argv, const char* program);
 
 // The line (without its newline) for a window system that cannot be reached: what is missing,

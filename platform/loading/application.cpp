@@ -21,10 +21,11 @@
 #include "platform/ground/exceptions.h"
 #include "platform/ground/executable_path.h"
 #include "platform/ground/font_preparation.h"
-#include "platform/ground/qt_convert_p.h"
+#include "platform/ground/qt_convert_internal.h"
 #include "platform/ground/qt_start.h"
 #include "platform/ground/standard_streams.h"
-#include "platform/media/outputs/sound_connection_p.h"
+#include "platform/loading/registration.h"
+#include "platform/media/outputs/sound_connection_internal.h"
 
 TApplication* Application = nullptr;
 
@@ -55,6 +56,8 @@ TApplication::TApplication(const char* program) : TComponent(nullptr) {
   argv_[0] = const_cast<char*>(program);
   argv_[1] = nullptr;
   qt_ = StartQtApplication(argc_, argv_, program);
+  // The classes the descriptions name, and what assistive tools see of the forms.
+  RegisterPlatform();
   Application = this;
   SetErrorReport([this](const std::exception& error) { HandleException(error); });
 }

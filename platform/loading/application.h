@@ -21,8 +21,9 @@ class TForm;
 class TApplication : public TComponent {
  public:
   // Brings up the toolkit, once enough descriptors for it are to be had (see
-  // EnsureEnoughDescriptors). `program` is the executable's name as started (argv[0]), noted for
-  // ExecutablePath (see NoteProgramStart); no other part of the command line is read.
+  // EnsureEnoughDescriptors), and wires the platform (see RegisterPlatform). `program` is the
+  // executable's name as started (argv[0]), noted for ExecutablePath (see NoteProgramStart); no
+  // other part of the command line is read.
   explicit TApplication(const char* program);
   ~TApplication() override;
 

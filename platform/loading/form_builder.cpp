@@ -16,7 +16,7 @@
 #include "platform/components/form.h"
 #include "platform/ground/dispatch.h"
 #include "platform/ground/exceptions.h"
-#include "platform/ground/qt_convert_p.h"
+#include "platform/ground/qt_convert_internal.h"
 #include "platform/loading/form_reader.h"
 
 namespace {

@@ -1,18 +1,11 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-// The media player's stored settings and its class name for descriptions.
+// The media player's stored settings.
 
 #include "platform/media/media_player.h"
-#include "platform/properties/component_factory.h"
 #include "platform/properties/property_table.h"
 #include "platform/properties/property_value.h"
-
-namespace {
-
-const RegisteredComponentClass<TMediaPlayer> kClass("TMediaPlayer");
-
-}  // namespace
 
 const PropertyTable& TMediaPlayer::Properties() const {
   static const PropertyTable properties = PropertyTable::Of<TMediaPlayer>(

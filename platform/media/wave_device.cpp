@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/media/outputs/sound_connection_p.h"
+#include "platform/media/outputs/sound_connection_internal.h"
 #include "platform/media/outputs/sound_output_p.h"
 #include "platform/media/shot/shot_feed_p.h"
 #include "platform/media/shot/sound_conversion_p.h"
@@ -113,6 +113,12 @@ int WaveDevice::Play() {
 }
 
 bool WaveDevice::Playing() const { return impl_->feed_->Playing(); }
+
+void WaveDevice::KeepReady(bool ready) {
+  impl_->feed_->Hold(ready);
+  // An idle stream is woken now, not at the next Play; a failure shows at that Play.
+  if (ready) static_cast<void>(impl_->output_->Start(impl_->feed_->SilentFrames()));
+}
 
 const std::string& WaveDevice::ErrorText() const { return impl_->error_text_; }
 

@@ -5,7 +5,7 @@
 
 #include <QImage>
 
-#include "platform/pictures/picture_drawing_p.h"
+#include "platform/pictures/picture_drawing_internal.h"
 
 TGraphic::TGraphic() : transparent_(std::make_shared<QImage>()) {}
 

@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/pictures/picture_drawing_p.h"
+#include "platform/pictures/picture_drawing_internal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -40,6 +41,26 @@ QImage ScaleNearest(const QImage& source, int w, int h) {
     }
   }
   return result;
+}
+
+QRect DevicePixels(const QTransform& to_device, const TRect& logical) {
+  const QRectF mapped =
+      to_device.mapRect(QRectF(logical.left, logical.top, logical.width, logical.height));
+  // Rounded as Qt rounds a rectangle's edges when it fills or clips it: a device pixel belongs
+  // to the rectangle whose span holds its centre.
+  const auto edge = [](double at) { return static_cast<int>(std::floor(at + 0.5)); };
+  const int left = edge(mapped.left());
+  const int top = edge(mapped.top());
+  return {left, top, edge(mapped.right()) - left, edge(mapped.bottom()) - top};
+}
+
+QImage ScaleToDevice(const QImage& source, int w, int h) {
+  if (source.isNull() || w <= 0 || h <= 0) return QImage();
+  const auto uneven = [](int from, int to) { return to > from && to % from != 0; };
+  if (uneven(source.width(), w) || uneven(source.height(), h)) {
+    return source.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  return ScaleNearest(source, w, h);
 }
 
 QImage WithTransparentColour(const QImage& source) {

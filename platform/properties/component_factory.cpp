@@ -7,8 +7,7 @@
 
 namespace {
 
-// Filled while the program starts, from the component classes' own files; made on first use
-// so that it is there whichever file registers first.
+// Filled by the registrations; made on first use, so that it is there whoever registers first.
 std::map<std::string, ComponentMaker>& Makers() {
   static std::map<std::string, ComponentMaker> makers;
   return makers;

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "e2e/accessible.h"
 #include "e2e/game_screen.h"
-#include "harness/accessibility_bus.h"
 #include "harness/child_process.h"
 #include "harness/x_display.h"
 
@@ -33,106 +33,18 @@ using e2e::Clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-// Holds one reference to a GObject from libatspi.
-template <typename T>
-class Ref {
- public:
-  explicit Ref(T* object = nullptr) : object_(object) {}
-  ~Ref() {
-    if (object_ != nullptr) g_object_unref(object_);
-  }
-  Ref(Ref&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-  Ref& operator=(Ref&& other) noexcept {
-    std::swap(object_, other.object_);
-    return *this;
-  }
-  T* get() const { return object_; }
-  explicit operator bool() const { return object_ != nullptr; }
-
- private:
-  T* object_;
-};
-
-using Accessible = Ref<AtspiAccessible>;
-
-// Takes a libatspi string (freeing it) or an error's text.
-std::string Take(gchar* text, GError* error) {
-  std::string taken;
-  if (text != nullptr) {
-    taken = text;
-    g_free(text);
-  }
-  if (error != nullptr) {
-    taken = "<error: " + std::string(error->message) + ">";
-    g_error_free(error);
-  }
-  return taken;
-}
-
-std::string NameOf(AtspiAccessible* accessible) {
-  GError* error = nullptr;
-  gchar* name = atspi_accessible_get_name(accessible, &error);
-  return Take(name, error);
-}
-
-std::string DescriptionOf(AtspiAccessible* accessible) {
-  GError* error = nullptr;
-  gchar* description = atspi_accessible_get_description(accessible, &error);
-  return Take(description, error);
-}
-
-std::string RoleOf(AtspiAccessible* accessible) {
-  GError* error = nullptr;
-  gchar* role = atspi_accessible_get_role_name(accessible, &error);
-  return Take(role, error);
-}
-
-bool Showing(AtspiAccessible* accessible) {
-  Ref<AtspiStateSet> states(atspi_accessible_get_state_set(accessible));
-  return states && atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING);
-}
-
-std::vector<Accessible> ChildrenOf(AtspiAccessible* accessible) {
-  std::vector<Accessible> children;
-  GError* error = nullptr;
-  const int count = atspi_accessible_get_child_count(accessible, &error);
-  if (error != nullptr) {
-    g_error_free(error);
-    return children;
-  }
-  for (int i = 0; i < count; ++i) {
-    children.emplace_back(atspi_accessible_get_child_at_index(accessible, i, nullptr));
-  }
-  return children;
-}
-
-QRect ExtentsOf(AtspiAccessible* accessible) {
-  Ref<AtspiComponent> component(atspi_accessible_get_component_iface(accessible));
-  if (!component) return {};
-  AtspiRect* rect = atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr);
-  if (rect == nullptr) return {};
-  const QRect box(rect->x, rect->y, rect->width, rect->height);
-  g_free(rect);
-  return box;
-}
-
-std::string TextOf(AtspiAccessible* accessible) {
-  Ref<AtspiText> text(atspi_accessible_get_text_iface(accessible));
-  if (!text) return "<no text>";
-  GError* error = nullptr;
-  gchar* content = atspi_text_get_text(text.get(), 0, -1, &error);
-  return Take(content, error);
-}
-
-// Runs the accessible's first action, as a tool's "activate" does; the error's text if it fails.
-std::string DoAction(AtspiAccessible* accessible) {
-  Ref<AtspiAction> action(atspi_accessible_get_action_iface(accessible));
-  if (!action) return "no action";
-  GError* error = nullptr;
-  const gboolean done = atspi_action_do_action(action.get(), 0, &error);
-  if (error != nullptr) return Take(nullptr, error);
-  return done ? "" : "the action was refused";
-}
+using e2e::Accessible;
+using e2e::ChildNamed;
+using e2e::ChildrenOf;
+using e2e::DescriptionOf;
+using e2e::DoAction;
+using e2e::ExtentsOf;
+using e2e::NameOf;
+using e2e::Ref;
+using e2e::RoleOf;
+using e2e::Showing;
+using e2e::Take;
+using e2e::TextOf;
 
 // One event a listening tool was told of: its type, the name of its source, its first detail
 // and, for text changes, the text.
@@ -162,14 +74,9 @@ bool HeardOne(const std::string& type, const std::string& source, int detail) {
   return false;
 }
 
-// Waits for `condition`, letting libatspi take in the events that arrive meanwhile.
 template <typename Condition>
 bool PollUntil(milliseconds timeout, Condition condition) {
-  return e2e::PollUntil(timeout, [&] {
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    return condition();
-  });
+  return e2e::PollAccessibleUntil(timeout, condition);
 }
 
 class GameThroughAtSpi : public testing::Test {
@@ -179,7 +86,7 @@ class GameThroughAtSpi : public testing::Test {
   // this and the others use it; it goes after the last.
   struct Tool {
     harness::TempDirectory folder;
-    std::unique_ptr<harness::AccessibilityBus> bus;
+    std::unique_ptr<e2e::AccessibilityTool> tool;
     AtspiEventListener* listener = nullptr;
   };
   static std::unique_ptr<Tool>& TheTool() {
@@ -194,7 +101,6 @@ class GameThroughAtSpi : public testing::Test {
       atspi_event_listener_deregister_from_callback(Listen, nullptr, nullptr, nullptr);
       g_object_unref(tool->listener);
     }
-    atspi_exit();
     tool.reset();
   }
 
@@ -203,20 +109,10 @@ class GameThroughAtSpi : public testing::Test {
     TheTool() = std::make_unique<Tool>();
     Tool& tool = *TheTool();
     try {
-      tool.bus = std::make_unique<harness::AccessibilityBus>(tool.folder.Path());
+      tool.tool = std::make_unique<e2e::AccessibilityTool>(tool.folder.Path());
     } catch (const std::exception& error) {
       FAIL() << error.what();
     }
-    // The tool uses the private buses, never the desktop's.
-    setenv("DBUS_SESSION_BUS_ADDRESS", tool.bus->SessionAddress().c_str(), 1);
-    unsetenv("AT_SPI_BUS_ADDRESS");
-    ASSERT_EQ(atspi_init(), 0) << "libatspi was set up before the private buses";
-    Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
-    GError* error = nullptr;
-    atspi_accessible_get_child_count(desktop.get(), &error);
-    ASSERT_EQ(error, nullptr) << "the accessibility registry did not start: " << error->message
-                              << "\n"
-                              << tool.bus->Logs();
     // Listening before the game starts, so the game knows from its first moment to send these.
     tool.listener = atspi_event_listener_new(Listen, nullptr, nullptr);
     for (const char* type :
@@ -253,40 +149,15 @@ class GameThroughAtSpi : public testing::Test {
       const Tool* tool = TheTool().get();
       std::cerr << "--- game output ---\n"
                 << harness::ReadTextFile(temp_->Path() + "/game.log")
-                << (tool != nullptr && tool->bus ? tool->bus->Logs() : "") << "---\n";
+                << (tool != nullptr && tool->tool ? tool->tool->Bus().Logs() : "") << "---\n";
     }
     game_.reset();
     server_.reset();
     temp_.reset();
   }
 
-  // The game's frame: a frame named "Marrowtide" under the game's application on the desktop
-  // (not one an earlier test's game left there).
-  Accessible FindFrame() {
-    Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
-    for (Accessible& application : ChildrenOf(desktop.get())) {
-      if (!application || atspi_accessible_get_process_id(application.get(), nullptr) !=
-                              static_cast<guint>(game_->Pid())) {
-        continue;
-      }
-      // What a tool reads must be the game's state now, not what libatspi saw before.
-      atspi_accessible_set_cache_mask(application.get(), ATSPI_CACHE_NONE);
-      for (Accessible& child : ChildrenOf(application.get())) {
-        if (child && RoleOf(child.get()) == "frame" && NameOf(child.get()) == "Marrowtide") {
-          return std::move(child);
-        }
-      }
-    }
-    return Accessible();
-  }
-
-  // The frame's child named `name`, or none.
-  static Accessible ChildNamed(AtspiAccessible* frame, const std::string& name) {
-    for (Accessible& child : ChildrenOf(frame)) {
-      if (child && NameOf(child.get()) == name) return std::move(child);
-    }
-    return Accessible();
-  }
+  // The game's frame (not one an earlier test's game left there).
+  Accessible FindFrame() { return e2e::FrameOf(game_->Pid()); }
 
   std::unique_ptr<harness::TempDirectory> temp_;
   std::unique_ptr<harness::VirtualServer> server_;

@@ -6,7 +6,8 @@
 // ends the program cleanly. Under a real window manager (openbox) the whole framed window
 // opens centred, keeps its title bar on a screen smaller than itself, and tells the manager
 // it has no maximize button; an error box asks for close only, and one that could not be drawn
-// goes to standard error instead while the game goes on.
+// goes to standard error instead while the game goes on. Under KWin, which tells the frame only
+// once it has framed the window, the whole frame is still centred from its first sight.
 //
 // With MARROWTIDE_SCREENSHOT=<file.png> the window is also saved once a target is up
 // (tools/screenshot uses this for docs/screenshot.png).
@@ -40,6 +41,7 @@ namespace {
 
 using e2e::Clock;
 using e2e::Geometry;
+using e2e::kBackground;
 using e2e::kClientArea;
 using e2e::kScore;
 using e2e::kStartButton;
@@ -385,6 +387,103 @@ TEST_F(GameOnXServer, OnAScreenSmallerThanTheWindowTheTitleBarStaysOnIt) {
   });
   EXPECT_TRUE(on_screen) << "the frame is at " << frame.x() << ", " << frame.y();
   EXPECT_GT(frame.height(), kClientArea.height());
+}
+
+// The part of the screen image `shown` unlike `desktop`, the screen before the game started:
+// where a window, its frame or its shadow shows.
+QRect UnlikeDesktop(const QImage& shown, const QImage& desktop) {
+  QRect unlike;
+  for (int y = 0; y < shown.height(); ++y) {
+    const auto* now = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+    const auto* before = reinterpret_cast<const QRgb*>(desktop.constScanLine(y));
+    for (int x = 0; x < shown.width(); ++x) {
+      if (now[x] != before[x]) unlike |= QRect(x, y, 1, 1);
+    }
+  }
+  return unlike;
+}
+
+// Whether `area` lies in the middle of `screen` to within a pixel each way.
+bool Centred(const QRect& area, const QSize& screen) {
+  const int left = area.left();
+  const int right = screen.width() - 1 - area.right();
+  const int top = area.top();
+  const int bottom = screen.height() - 1 - area.bottom();
+  return std::abs(left - right) <= 1 && std::abs(top - bottom) <= 1;
+}
+
+// KWin tells a window's frame only once it has framed the window (it takes no request for it
+// beforehand), and puts the window in a frame window of 1 x 1 first. The game must still be
+// seen, from its first sight on the screen, with its whole frame in the middle, start after
+// start. KWin composites, so what the screen shows is what it has drawn of the window.
+TEST_F(GameOnXServer, UnderKWinTheWholeFrameIsCentredFromItsFirstSightAtEveryStart) {
+  ASSERT_FALSE(harness::FindInPath("kwin_x11").empty())
+      << "kwin_x11 is not installed (package kwin-x11; run tools/install-deps)";
+  const QSize screen(800, 600);
+  try {
+    server_ = std::make_unique<harness::VirtualServer>(screen.width(), screen.height(),
+                                                       temp_->Path() + "/xvfb.log");
+    screen_ = std::make_unique<e2e::GameScreen>(*server_, MARROWTIDE_BACKGROUND);
+    // Settings of its own under the test's folder; no session bus, which KWin does without.
+    server_->StartWindowManager({"kwin_x11"},
+                                {{"HOME", temp_->Path()},
+                                 {"XDG_CONFIG_HOME", temp_->Path() + "/config"},
+                                 {"XDG_RUNTIME_DIR", temp_->Path()}},
+                                temp_->Path() + "/kwin.log");
+  } catch (const std::exception& error) {
+    FAIL() << error.what();
+  }
+  const QRect whole_screen(QPoint(0, 0), screen);
+  const QImage desktop = server_->Grab(whole_screen);
+  for (int start = 1; start <= 3; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    harness::ChildOptions game;
+    game.environment = {{"DISPLAY", server_->Name()},
+                        {"QT_QPA_PLATFORM", "xcb"},
+                        {"SDL_AUDIODRIVER", "dummy"},
+                        {"XDG_RUNTIME_DIR", temp_->Path()}};
+    game.output_file = temp_->Path() + "/game.log";
+    game_ = std::make_unique<harness::ChildProcess>(std::vector<std::string>{MARROWTIDE_EXECUTABLE},
+                                                    game);
+    // Every screen image from the launch until the game's picture shows in its window.
+    unsigned long window = 0;
+    std::vector<QRect> seen;
+    const bool painted = PollUntil(seconds(15), [&] {
+      const QImage shown = server_->Grab(whole_screen);
+      const QRect unlike = UnlikeDesktop(shown, desktop);
+      if (unlike.isEmpty()) return !Running();
+      if (seen.empty() || seen.back() != unlike) seen.push_back(unlike);
+      if (window == 0) {
+        const std::vector<unsigned long> windows = screen_->GameWindows();
+        if (windows.size() != 1) return !Running();
+        window = windows.front();
+      }
+      const QRect client = server_->ClientArea(window);
+      return ShareUnlikeBackground(shown.copy(client), screen_->Background(), kBackground, kTitle) <
+             0.01;
+    });
+    ASSERT_TRUE(Running()) << "the game ended at start";
+    ASSERT_TRUE(painted) << "the game's window did not show its picture within 15 s";
+    for (const QRect& unlike : seen) {
+      EXPECT_TRUE(Centred(unlike, screen))
+          << "the screen showed the window at " << unlike.x() << ", " << unlike.y() << ", "
+          << unlike.width() << " x " << unlike.height();
+    }
+    const QRect frame = FrameOf(*server_, window);
+    EXPECT_TRUE(Centred(frame, screen)) << "the frame is at " << frame.x() << ", " << frame.y()
+                                        << ", " << frame.width() << " x " << frame.height();
+    EXPECT_GT(frame.height(), kClientArea.height());
+    EXPECT_EQ(server_->ClientArea(window).size(), kClientArea.size());
+
+    ASSERT_NO_THROW(server_->SendDeleteWindow(window));
+    const std::optional<int> status = game_->WaitForExit(seconds(10));
+    ASSERT_TRUE(status.has_value()) << "the game still runs 10 s after WM_DELETE_WINDOW";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    // The next start begins on the empty desktop.
+    ASSERT_TRUE(PollUntil(seconds(5), [&] {
+      return UnlikeDesktop(server_->Grab(whole_screen), desktop).isEmpty();
+    })) << "the closed window stays on the screen";
+  }
 }
 
 }  // namespace

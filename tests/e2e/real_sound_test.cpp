@@ -4,7 +4,7 @@
 // The real game binary on a private X server and a private PipeWire server, played as a player
 // would: closing the window ends the process at once whatever the sound and the server are
 // doing, a server that does not answer does not hold the start, and a sanitizer build plays
-// and closes without a report.
+// and closes without a report. Then the game on each way to sound a machine may have, heard.
 //
 // Each test runs a copy of the game in a folder of its own, with the "gunshot.wav" it needs
 // beside it.
@@ -18,9 +18,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,13 +46,16 @@ using std::chrono::seconds;
 // From the close to the end of the process. The aim is about a tenth of this; the bound only
 // says the process did not wait for the sound or the server.
 constexpr auto kPromptExit = milliseconds(1000);
+// From the last press until the game's stream is idle: nobody has pressed for 5 s, then the
+// shot's linger, then the server's answer.
+constexpr auto kNobodyPlays = seconds(15);
 
 class GameOnSoundServer : public testing::Test {
  protected:
   void SetUp() override {
     temp_ = std::make_unique<harness::TempDirectory>();
     try {
-      sound_ = std::make_unique<harness::SoundServer>(harness::SoundServerKind::kPipeWire);
+      StartSound();
       x_ = std::make_unique<harness::VirtualServer>(800, 600, temp_->Path() + "/xvfb.log");
       screen_ = std::make_unique<e2e::GameScreen>(*x_, MARROWTIDE_BACKGROUND);
     } catch (const std::exception& error) {
@@ -72,15 +77,23 @@ class GameOnSoundServer : public testing::Test {
     sound_.reset();
   }
 
+  // Starts the sound server the game plays on.
+  virtual void StartSound() {
+    sound_ = std::make_unique<harness::SoundServer>(harness::SoundServerKind::kPipeWire);
+  }
+  // Points the game at it, as a desktop session would.
+  virtual void ReachSound(harness::ChildOptions& options) const { sound_->ApplyTo(options); }
+
   void UseShippedShot() { std::filesystem::copy_file(MARROWTIDE_SHOT, folder_ + "/gunshot.wav"); }
 
   // Starts the game from its folder, playing on the private servers as on a desktop.
   void Launch() {
     harness::ChildOptions options;
-    sound_->ApplyTo(options);
+    ReachSound(options);
     options.environment["DISPLAY"] = x_->Name();
     options.environment["QT_QPA_PLATFORM"] = "xcb";
     options.unset_environment.push_back("SDL_AUDIODRIVER");
+    for (const auto& [name, value] : environment_) options.environment[name] = value;
     options.working_directory = temp_->Path();
     options.output_file = temp_->Path() + "/game.log";
     launched_ = Clock::now();
@@ -104,8 +117,8 @@ class GameOnSoundServer : public testing::Test {
            geometry.height == e2e::kClientArea.height();
   }
 
-  // Waits for the game window (no box at start), presses Start and hits a target.
-  void StartAndHit() {
+  // Waits for the game window (no box at start), painted.
+  void WaitForTheWindow() {
     window_ = FirstWindow(seconds(15));
     ASSERT_NE(window_, 0u) << "no window within 15 s";
     ASSERT_TRUE(IsGameWindow(window_)) << "an error box at start";
@@ -114,6 +127,11 @@ class GameOnSoundServer : public testing::Test {
     QImage painted;
     ASSERT_TRUE(screen_->WaitUntilPainted(&painted))
         << "the window did not show the background within 10 s";
+  }
+
+  // Waits for the game window, presses Start and hits a target.
+  void StartAndHit() {
+    ASSERT_NO_FATAL_FAILURE(WaitForTheWindow());
     ASSERT_TRUE(screen_->ClickAt(e2e::kStartButton));
     bool scored = false;
     screen_->HitATarget(
@@ -138,15 +156,24 @@ class GameOnSoundServer : public testing::Test {
     return found;
   }
 
-  // Whether the game's stream is playing now.
-  bool ShotPlaying() const {
+  // The game's stream as the server lists it, if it does.
+  std::optional<harness::PlaybackStream> OurStream() const {
     for (const harness::PlaybackStream& stream : sound_->PlaybackStreams()) {
       const auto name = stream.properties.find("application.name");
-      if (name != stream.properties.end() && name->second == "Marrowtide" && stream.active) {
-        return true;
-      }
+      if (name != stream.properties.end() && name->second == "Marrowtide") return stream;
     }
-    return false;
+    return std::nullopt;
+  }
+
+  // Whether the game's stream is running now.
+  bool StreamActive() const {
+    const std::optional<harness::PlaybackStream> stream = OurStream();
+    return stream && stream->active;
+  }
+
+  bool StreamIdle() const {
+    const std::optional<harness::PlaybackStream> stream = OurStream();
+    return stream && !stream->active;
   }
 
   // Closes `window` as a window manager does and expects the process to end promptly with
@@ -170,6 +197,8 @@ class GameOnSoundServer : public testing::Test {
   std::unique_ptr<e2e::GameScreen> screen_;
   std::unique_ptr<harness::ChildProcess> game_;
   std::string folder_;
+  // Set for the game beside the servers' variables.
+  std::map<std::string, std::string> environment_;
   Clock::time_point launched_;
   unsigned long window_ = 0;
 };
@@ -183,7 +212,7 @@ TEST_P(LowRateShot, CloseWhileItPlaysEndsTheProcessAtOnce) {
   WriteWavFile(folder_ + "/gunshot.wav", rate, NoiseBurst(rate, 3.0));
   Launch();
   ASSERT_NO_FATAL_FAILURE(StartAndHit());
-  ASSERT_TRUE(PollUntil(seconds(2), [&] { return ShotPlaying(); }))
+  ASSERT_TRUE(PollUntil(seconds(2), [&] { return StreamActive(); }))
       << "the " << rate << " Hz shot is not playing after the hit";
   CloseAndExpectPromptExit(window_, "while a " + std::to_string(rate) + " Hz shot plays");
 }
@@ -231,6 +260,34 @@ TEST_F(GameOnSoundServer, StartWithTheServerFrozenShowsTheBoxThenTheWindow) {
   CloseAndExpectPromptExit(window, "after a start with the server frozen");
 }
 
+// The stream is idle until Start, then runs for the player at the small period the game asks
+// for, or at the one the user set in PIPEWIRE_LATENCY, which wins.
+class AskedLatency : public GameOnSoundServer, public testing::WithParamInterface<const char*> {};
+
+TEST_P(AskedLatency, StreamRunsFromStartAtTheAskedPeriod) {
+  const std::string users = GetParam();
+  if (!users.empty()) environment_["PIPEWIRE_LATENCY"] = users;
+  UseShippedShot();
+  Launch();
+  ASSERT_NO_FATAL_FAILURE(WaitForTheWindow());
+  ASSERT_TRUE(PollUntil(seconds(5), [&] { return OurStream().has_value(); }))
+      << "no stream named Marrowtide on the server";
+  EXPECT_TRUE(StreamIdle()) << "the stream runs before Start";
+  ASSERT_TRUE(screen_->ClickAt(e2e::kStartButton));
+  EXPECT_TRUE(PollUntil(seconds(5), [&] { return StreamActive(); }))
+      << "the stream did not start with Start";
+  const std::optional<harness::PlaybackStream> stream = OurStream();
+  ASSERT_TRUE(stream.has_value());
+  const auto latency = stream->properties.find("node.latency");
+  ASSERT_NE(latency, stream->properties.end());
+  EXPECT_EQ(latency->second, users.empty() ? "64/48000" : users);
+}
+
+INSTANTIATE_TEST_SUITE_P(Latencies, AskedLatency, testing::Values("", "512/48000"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(*info.param == '\0' ? "Ours" : "Users");
+                         });
+
 // On PipeWire the game plays through PipeWire's own client library: PulseAudio's and SDL's,
 // which it falls back on without PipeWire, are never loaded, neither for the first frame nor
 // for a shot.
@@ -238,7 +295,7 @@ TEST_F(GameOnSoundServer, PlaysThroughPipeWireWithoutLoadingTheFallbackLibraries
   UseShippedShot();
   Launch();
   ASSERT_NO_FATAL_FAILURE(StartAndHit());
-  ASSERT_TRUE(PollUntil(seconds(5), [&] { return !ShotPlaying(); }));
+  ASSERT_TRUE(PollUntil(kNobodyPlays, [&] { return StreamIdle(); }));
   ASSERT_FALSE(MappedFilesNamed({"libpipewire-0.3.so"}).empty())
       << "the game does not map PipeWire's library: the check below would see nothing";
   EXPECT_EQ(MappedFilesNamed({"libpulse", "libSDL2"}), std::set<std::string>{});
@@ -250,14 +307,167 @@ TEST_F(GameOnSoundServer, PlaysAndClosesWithoutASanitizerReport) {
   UseShippedShot();
   Launch();
   ASSERT_NO_FATAL_FAILURE(StartAndHit());
-  // The shot plays to its end and the stream goes idle, as in a game.
-  ASSERT_TRUE(PollUntil(seconds(5), [&] { return !ShotPlaying(); }));
+  // The shot plays to its end and, once nobody plays, the stream goes idle.
+  ASSERT_TRUE(PollUntil(kNobodyPlays, [&] { return StreamIdle(); }));
   CloseAndExpectPromptExit(window_, "after a shot");
   const std::string output = harness::ReadTextFile(temp_->Path() + "/game.log");
   for (const char* report : {"Sanitizer", "runtime error:"}) {
     EXPECT_EQ(output.find(report), std::string::npos) << "a sanitizer report:\n" << output;
   }
 }
+
+// The ways to sound, each as a player's machine has it; the game finds its way itself.
+enum class SoundWay {
+  kPipeWire,
+  // A PulseAudio desktop with PipeWire's library but not its configuration (nothing there
+  // pulls pipewire-bin): the configuration folder is an empty one.
+  kPulseAudioWithPipeWireLibraryOnly,
+  kPulseAudio,
+  // No sound server the game can find, and ALSA's default device. This machine has no sound
+  // card, and alsa-lib's null and file devices keep no time, so the device is alsa-lib's
+  // PulseAudio plugin, which a configuration of the test's own points at a private server.
+  kAlsa,
+};
+
+std::string NameOf(SoundWay way) {
+  switch (way) {
+    case SoundWay::kPipeWire:
+      return "PipeWire";
+    case SoundWay::kPulseAudioWithPipeWireLibraryOnly:
+      return "PulseAudioWithPipeWireLibraryOnly";
+    case SoundWay::kPulseAudio:
+      return "PulseAudio";
+    case SoundWay::kAlsa:
+      return "Alsa";
+  }
+  return {};
+}
+
+bool AlsaPulsePluginInstalled() {
+  for (const auto& library : std::filesystem::directory_iterator("/usr/lib")) {
+    if (std::filesystem::exists(library.path() / "alsa-lib/libasound_module_pcm_pulse.so")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+class OnEachSoundWay : public GameOnSoundServer, public testing::WithParamInterface<SoundWay> {
+ protected:
+  void StartSound() override {
+    if (GetParam() == SoundWay::kPipeWire) {
+      // Periods of about 21 ms, so that a busy machine does not break the shot heard.
+      harness::SoundServerOptions options;
+      options.min_quantum_frames = 1024;
+      sound_ = std::make_unique<harness::SoundServer>(harness::SoundServerKind::kPipeWire, options);
+      return;
+    }
+    sound_ = std::make_unique<harness::SoundServer>(harness::SoundServerKind::kPulseAudio);
+    nothing_ = temp_->Path() + "/nothing";
+    std::filesystem::create_directory(nothing_);
+    std::filesystem::permissions(nothing_, std::filesystem::perms::owner_all);
+    if (GetParam() == SoundWay::kAlsa && !AlsaPulsePluginInstalled()) {
+      throw std::runtime_error(
+          "alsa-lib's PulseAudio plugin, the test's ALSA device, is not installed "
+          "(libasound2-plugins)");
+    }
+    alsa_config_ = temp_->Path() + "/asound.conf";
+    const std::string server = sound_->ClientEnvironment().at("PULSE_SERVER");
+    std::ofstream(alsa_config_) << "pcm.!default { type pulse server \"" << server << "\" device \""
+                                << harness::SoundServer::kSinkName << "\" }\n"
+                                << "ctl.!default { type pulse server \"" << server << "\" }\n";
+  }
+
+  void ReachSound(harness::ChildOptions& options) const override {
+    if (GetParam() != SoundWay::kAlsa) {
+      sound_->ApplyTo(options);
+      if (GetParam() == SoundWay::kPulseAudioWithPipeWireLibraryOnly) {
+        options.environment["PIPEWIRE_CONFIG_DIR"] = nothing_;
+      }
+      return;
+    }
+    options.unset_environment = sound_->ClientUnsetEnvironment();
+    options.unset_environment.push_back("PULSE_SERVER");
+    options.environment["XDG_RUNTIME_DIR"] = nothing_;
+    options.environment["XDG_CONFIG_HOME"] = nothing_;
+    options.environment["ALSA_CONFIG_PATH"] = alsa_config_;
+  }
+
+  // The names of the playback streams on the server: the game's alone.
+  std::vector<std::string> StreamNames() const {
+    std::vector<std::string> names;
+    for (const harness::PlaybackStream& stream : sound_->PlaybackStreams()) {
+      const auto name = stream.properties.find("application.name");
+      names.push_back(name != stream.properties.end() ? name->second : "");
+    }
+    return names;
+  }
+
+  // Hits a target, after Start when `first`, and expects the shipped shot to be heard whole.
+  void HitAndHear(bool first) {
+    SCOPED_TRACE(first ? "the first hit" : "a hit after the restart");
+    const std::vector<float> shot = ReadWavFile(MARROWTIDE_SHOT, harness::MonitorRecording::kRate);
+    std::unique_ptr<harness::MonitorRecording> recording;
+    ASSERT_NO_THROW(recording = sound_->RecordMonitor());
+    if (first) {
+      ASSERT_NO_FATAL_FAILURE(StartAndHit());
+    } else {
+      bool scored = false;
+      screen_->HitATarget(
+          Clock::now() + seconds(40), [this] { return Running(); }, &scored);
+      ASSERT_TRUE(scored) << "no hit scored within 40 s";
+      ASSERT_EQ(screen_->GameWindows().size(), 1u) << "an error box came up on the shot";
+    }
+    const auto whole = [&shot](const std::vector<float>& heard) {
+      const Alignment alignment =
+          AlignSound(ChannelOf(heard, harness::MonitorRecording::kChannels, 0), shot);
+      return alignment.loud_frames + 48 >= alignment.expected_loud_frames;
+    };
+    EXPECT_TRUE(PollUntil(seconds(10), [&] { return whole(recording->SoFar()); }))
+        << "the shot was not heard whole within 10 s of the hit";
+    const std::vector<float> heard = recording->Stop();
+    // The ALSA device plays at the shot's own rate, so the server resamples, by a filter of its
+    // own: the whole shot matches less closely (0.976 to 0.997 measured), and the filter rings
+    // for a few frames before the shot's first sample, which starts at full strength. A gap or
+    // a cut still breaks a block, and a second sound is still stray.
+    const bool server_resamples = GetParam() == SoundWay::kAlsa;
+    const double like_the_file = server_resamples ? 0.95 : 0.98;
+    const std::size_t ringing = server_resamples ? 32 : 0;
+    for (int channel = 0; channel < harness::MonitorRecording::kChannels; ++channel) {
+      const Alignment alignment =
+          AlignSound(ChannelOf(heard, harness::MonitorRecording::kChannels, channel), shot);
+      EXPECT_GT(alignment.correlation, like_the_file) << "channel " << channel;
+      EXPECT_GT(alignment.worst_block_correlation, 0.95) << "channel " << channel;
+      EXPECT_LE(alignment.stray_loud_frames, ringing) << "channel " << channel;
+    }
+  }
+
+  std::string nothing_;
+  std::string alsa_config_;
+};
+
+// No box at start, the shot heard whole at the sink through the way expected, and heard
+// again once the server has restarted.
+TEST_P(OnEachSoundWay, ShotIsHeardAndHeardAgainAfterTheServerRestarts) {
+  UseShippedShot();
+  Launch();
+  ASSERT_NO_FATAL_FAILURE(HitAndHear(true));
+  // Its stream is its own, or the ALSA plugin's where it plays to ALSA.
+  const std::string name =
+      GetParam() == SoundWay::kAlsa ? "ALSA plug-in [marrowtide]" : "Marrowtide";
+  EXPECT_EQ(StreamNames(), std::vector<std::string>{name}) << "on " << NameOf(GetParam());
+  ASSERT_NO_THROW(sound_->Restart());
+  ASSERT_NO_FATAL_FAILURE(HitAndHear(false));
+  ASSERT_TRUE(Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, OnEachSoundWay,
+                         testing::Values(SoundWay::kPipeWire,
+                                         SoundWay::kPulseAudioWithPipeWireLibraryOnly,
+                                         SoundWay::kPulseAudio, SoundWay::kAlsa),
+                         [](const testing::TestParamInfo<SoundWay>& info) {
+                           return NameOf(info.param);
+                         });
 
 }  // namespace
 

@@ -135,6 +135,10 @@ MonitorRecording::~MonitorRecording() { parec_->Stop(kStopGrace); }
 
 std::vector<float> MonitorRecording::Stop() {
   parec_->Stop(kStopGrace);
+  return SoFar();
+}
+
+std::vector<float> MonitorRecording::SoFar() const {
   const std::string bytes = ReadTextFile(file_);
   const std::size_t frame = sizeof(float) * kChannels;
   std::vector<float> samples(bytes.size() / frame * kChannels);

@@ -56,6 +56,8 @@ class MonitorRecording {
   MonitorRecording(const MonitorRecording&) = delete;
   MonitorRecording& operator=(const MonitorRecording&) = delete;
 
+  // What has been recorded so far; the recording goes on.
+  std::vector<float> SoFar() const;
   // Ends the recording and returns everything recorded.
   std::vector<float> Stop();
 

@@ -54,6 +54,12 @@ VirtualServer::VirtualServer(int width, int height, const std::string& log_file)
   if (display_ == nullptr) throw std::runtime_error("cannot connect to Xvfb on " + name_);
 }
 
+VirtualServer::VirtualServer(const std::string& display_name) : name_(display_name) {
+  XSetErrorHandler(RecordXError);
+  display_ = XOpenDisplay(name_.c_str());
+  if (display_ == nullptr) throw std::runtime_error("cannot connect to the X server " + name_);
+}
+
 VirtualServer::~VirtualServer() {
   if (display_ != nullptr) XCloseDisplay(display_);
   if (window_manager_) window_manager_->Stop(std::chrono::seconds(5));
@@ -62,21 +68,33 @@ VirtualServer::~VirtualServer() {
 
 void VirtualServer::StartWindowManager(const std::string& config_home,
                                        const std::string& log_file) {
+  StartWindowManager({"openbox", "--sm-disable"}, {{"XDG_CONFIG_HOME", config_home}}, log_file);
+}
+
+void VirtualServer::StartWindowManager(const std::vector<std::string>& argv,
+                                       const std::map<std::string, std::string>& environment,
+                                       const std::string& log_file) {
   ChildOptions options;
-  options.environment = {{"DISPLAY", name_}, {"XDG_CONFIG_HOME", config_home}};
+  options.environment = environment;
+  options.environment["DISPLAY"] = name_;
   options.output_file = log_file;
-  window_manager_ =
-      std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"}, options);
+  window_manager_ = std::make_unique<ChildProcess>(argv, options);
   // A window manager that has taken over names its check window on the root window.
   const Window root = DefaultRootWindow(display_);
   const auto deadline = Clock::now() + std::chrono::seconds(20);
   while (Numbers(root, "_NET_SUPPORTING_WM_CHECK").empty()) {
     if (!window_manager_->Running() || Clock::now() >= deadline) {
-      throw std::runtime_error("openbox did not take over the X server within 20 s; its log:\n" +
+      throw std::runtime_error(argv.front() +
+                               " did not take over the X server within 20 s; its log:\n" +
                                ReadTextFile(log_file));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+QSize VirtualServer::ScreenSize() const {
+  const int screen = DefaultScreen(display_);
+  return QSize(DisplayWidth(display_, screen), DisplayHeight(display_, screen));
 }
 
 void VirtualServer::WatchTopLevels() {
@@ -211,6 +229,34 @@ void VirtualServer::SendDeleteWindow(unsigned long window) const {
   XSync(display_, False);
   if (last_x_error != 0) {
     throw std::runtime_error("sending WM_DELETE_WINDOW failed (X error " +
+                             std::to_string(last_x_error) + ")");
+  }
+}
+
+void VirtualServer::RingBell() const {
+  XBell(display_, 0);
+  XSync(display_, False);
+}
+
+long VirtualServer::AtomOf(const std::string& name) const {
+  return static_cast<long>(XInternAtom(display_, name.c_str(), False));
+}
+
+void VirtualServer::RequestOfWindowManager(unsigned long window, const std::string& type,
+                                           const std::vector<long>& data) const {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, type.c_str(), False);
+  event.xclient.format = 32;
+  for (size_t i = 0; i < data.size() && i < 5; ++i) event.xclient.data.l[i] = data[i];
+  last_x_error = 0;
+  // As the EWMH asks of pagers and taskbars: to the root window, for the window manager.
+  XSendEvent(display_, DefaultRootWindow(display_), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(display_, False);
+  if (last_x_error != 0) {
+    throw std::runtime_error("sending " + type + " failed (X error " +
                              std::to_string(last_x_error) + ")");
   }
 }

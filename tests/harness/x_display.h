@@ -9,6 +9,8 @@
 
 #include <QImage>
 #include <QRect>
+#include <QSize>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +28,10 @@ class VirtualServer {
   // Starts Xvfb with one screen of the given size, logging into `log_file`; waits until it
   // accepts clients. Throws std::runtime_error with the reason when it does not come up.
   VirtualServer(int width, int height, const std::string& log_file);
+  // Connects to an X server another program runs (a Wayland compositor's Xwayland), with the
+  // XAUTHORITY this process has; leaves that server running when the owner goes. Throws
+  // std::runtime_error when it cannot connect.
+  explicit VirtualServer(const std::string& display_name);
   ~VirtualServer();
   VirtualServer(const VirtualServer&) = delete;
   VirtualServer& operator=(const VirtualServer&) = delete;
@@ -41,6 +47,14 @@ class VirtualServer {
   // manages windows. Throws std::runtime_error when it does not come up. It stops with the
   // server.
   void StartWindowManager(const std::string& config_home, const std::string& log_file);
+  // Starts `argv` as the window manager, with `environment` and DISPLAY on top of the test's,
+  // and waits the same way.
+  void StartWindowManager(const std::vector<std::string>& argv,
+                          const std::map<std::string, std::string>& environment,
+                          const std::string& log_file);
+
+  // The size of the screen.
+  QSize ScreenSize() const;
 
   // Starts noting the maps and moves of the root window's children: the windows themselves, or
   // the frames a window manager puts them in.
@@ -74,6 +88,18 @@ class VirtualServer {
 
   // Sends the WM_DELETE_WINDOW client message a window manager sends when the user closes it.
   void SendDeleteWindow(unsigned long window) const;
+
+  // Rings the X bell, as a program does when it beeps; a desktop that sounds it plays its bell.
+  void RingBell() const;
+
+  // The atom of that name, made if need be.
+  long AtomOf(const std::string& name) const;
+
+  // Sends the root window a client message about `window` of the given type (an EWMH request
+  // such as _NET_WM_STATE or _NET_CLOSE_WINDOW), with up to five items of data; the window
+  // manager acts on it as on a pager's or a taskbar's request.
+  void RequestOfWindowManager(unsigned long window, const std::string& type,
+                              const std::vector<long>& data) const;
 
  private:
   std::unique_ptr<ChildProcess> server_;

@@ -33,9 +33,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Two installs of the one build at once, under two prefixes, as a package build and a staging
+# install may run: neither may take the other's files (the manual page is made as it installs).
 root="$scratch/root"
+local_root="$scratch/local"
+DESTDIR="$local_root" cmake --install "$build" --prefix /usr/local >"$scratch/install-local.log" &
+local_install=$!
 DESTDIR="$root" cmake --install "$build" --prefix /usr --strip >"$scratch/install.log" ||
   fail "cmake --install failed: $(cat "$scratch/install.log")"
+wait "$local_install" ||
+  fail "cmake --install --prefix /usr/local failed: $(cat "$scratch/install-local.log")"
 
 # Exactly the expected files, nothing more.
 diff -u "$source/tests/install/installed_files.txt" \
@@ -115,9 +122,6 @@ for path in /usr/lib/games/marrowtide/gunshot.wav /usr/lib/games/marrowtide/marr
   [[ -e "$root$path" ]] || fail "the manual page names $path, which is not installed"
 done
 # Installed under another prefix, the page names the files there.
-local_root="$scratch/local"
-DESTDIR="$local_root" cmake --install "$build" --prefix /usr/local >"$scratch/install-local.log" ||
-  fail "cmake --install --prefix /usr/local failed: $(cat "$scratch/install-local.log")"
 local_text="$(MANWIDTH=200 man --nh --nj -l "$local_root/usr/local/share/man/man6/marrowtide.6.gz" \
   2>/dev/null | col -b)"
 for path in /usr/local/lib/games/marrowtide/gunshot.wav /usr/local/lib/games/marrowtide/marrowtide \

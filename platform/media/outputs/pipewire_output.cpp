@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -18,10 +19,25 @@ namespace {
 
 constexpr int kRate = 48000;
 constexpr int kChannels = 2;
-constexpr int kPeriodFrames = 256;
-constexpr char kLatency[] = "256/48000";
+// The period asked for: the smallest in which the shot still plays whole on a loaded desktop.
+// The graph runs at the least period its active streams ask for, never below its own minimum;
+// PIPEWIRE_LATENCY, where the user set it, takes this one's place.
+constexpr int kPeriodFrames = 64;
+constexpr char kLatency[] = "64/48000";
 constexpr std::int64_t kAnswerTimeoutNs = 1'000'000'000;
 constexpr int kFrameBytes = 2 * kChannels;
+
+// The period the stream asks for, in frames at our rate: its node.latency, which the user's
+// PIPEWIRE_LATENCY replaces as the stream connects.
+int AskedPeriodFrames(const pw_properties* properties) {
+  const char* latency = pw_properties_get(properties, PW_KEY_NODE_LATENCY);
+  unsigned frames = 0, rate = 0;
+  if (latency == nullptr || std::sscanf(latency, "%u/%u", &frames, &rate) != 2 || rate == 0 ||
+      frames == 0) {
+    return kPeriodFrames;
+  }
+  return static_cast<int>(std::max<std::uint64_t>(1, std::uint64_t{frames} * kRate / rate));
+}
 
 void InitPipeWire() {
   static std::once_flag once;
@@ -29,10 +45,6 @@ void InitPipeWire() {
 }
 
 }  // namespace
-
-void PipeWireOutput::LoopMutex::Lock() { pw_thread_loop_lock(loop); }
-
-void PipeWireOutput::LoopMutex::Unlock() { pw_thread_loop_unlock(loop); }
 
 struct PipeWireOutput::Listeners {
   spa_hook core{};
@@ -42,7 +54,9 @@ struct PipeWireOutput::Listeners {
 };
 
 PipeWireOutput::PipeWireOutput(const StreamNames& names)
-    : names_(names), listeners_(std::make_unique<Listeners>()) {
+    : ServerOutput(&pw_thread_loop_lock, &pw_thread_loop_unlock),
+      names_(names),
+      listeners_(std::make_unique<Listeners>()) {
   listeners_->core_events.version = PW_VERSION_CORE_EVENTS;
   listeners_->core_events.done = [](void* data, std::uint32_t id, int seq) {
     auto* self = static_cast<PipeWireOutput*>(data);
@@ -83,7 +97,11 @@ OpenedOutput PipeWireOutput::Connect(const StreamNames& names) {
       pw_context_new(pw_thread_loop_get_loop(output->loop_.loop),
                      pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
   if (output->context_ == nullptr) {
-    return OutputFailure{false, std::string("PipeWire could not start: ") + std::strerror(errno)};
+    // A file not found is PipeWire's library installed without its client configuration or
+    // its modules (no pipewire-bin, as on a PulseAudio desktop): no PipeWire to play to.
+    const int error = errno;
+    return OutputFailure{error == ENOENT,
+                         std::string("PipeWire could not start: ") + std::strerror(error)};
   }
   if (pw_thread_loop_start(output->loop_.loop) != 0) {
     return OutputFailure{false, "PipeWire could not start its thread"};
@@ -112,7 +130,7 @@ PipeWireOutput::~PipeWireOutput() {
   pw_thread_loop_destroy(loop_.loop);
 }
 
-std::optional<OutputFailure> PipeWireOutput::ConnectLocked(bool active) {
+std::optional<OutputFailure> PipeWireOutput::ConnectLocked(bool running) {
   broken_ = false;
   answered_ = false;
   core_ = pw_context_connect(context_, nullptr, 0);
@@ -145,11 +163,12 @@ std::optional<OutputFailure> PipeWireOutput::ConnectLocked(bool active) {
   const spa_pod* params[] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
   const auto flags = static_cast<pw_stream_flags>(
       PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS |
-      (active ? 0 : PW_STREAM_FLAG_INACTIVE));
+      (running ? 0 : PW_STREAM_FLAG_INACTIVE));
   if (pw_stream_connect(stream, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) != 0) {
     return OutputFailure{false, "PipeWire could not connect the stream"};
   }
-  active_ = active;
+  active_ = running;
+  period_frames_ = AskedPeriodFrames(pw_stream_get_properties(stream));
   sync_seq_ = pw_core_sync(core_, PW_ID_CORE, 0);
   return std::nullopt;
 }
@@ -178,7 +197,7 @@ bool PipeWireOutput::WaitForAnswerLocked() {
 
 SoundFormat PipeWireOutput::Format() const { return {kRate, kChannels}; }
 
-int PipeWireOutput::PeriodFrames() const { return kPeriodFrames; }
+int PipeWireOutput::PeriodFrames() const { return period_frames_; }
 
 void PipeWireOutput::SetNames(const StreamNames& names) {
   const Locked lock(loop_);
@@ -193,24 +212,14 @@ void PipeWireOutput::SetNames(const StreamNames& names) {
   if (stream_ != nullptr) pw_stream_update_properties(stream_, &dict);
 }
 
-void PipeWireOutput::SetSource(SoundSource* source) { source_ = source; }
+bool PipeWireOutput::ConnectedLocked() const { return stream_ != nullptr; }
 
-SoundResult PipeWireOutput::Start(std::size_t) {
+void PipeWireOutput::RunLocked(std::size_t) {
   // A queued period of silence is at most one quantum ahead of the sound: nothing to drop.
-  const Locked lock(loop_);
-  if (broken_ || stream_ == nullptr) {
-    DisconnectLocked();
-    if (std::optional<OutputFailure> failure = ConnectLocked(true)) {
-      DisconnectLocked();
-      return SoundResult::Failure(failure->text);
-    }
-    return SoundResult::Success();
-  }
   if (!active_) {
     pw_stream_set_active(stream_, true);
     active_ = true;
   }
-  return SoundResult::Success();
 }
 
 void PipeWireOutput::OnProcess(void* data) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/media/outputs/output_result_p.h"
-#include "platform/media/outputs/sound_output_p.h"
+#include "platform/media/outputs/server_output_p.h"
 #include "platform/media/outputs/thread_annotations_p.h"
 
 struct pw_context;
@@ -20,19 +20,20 @@ struct pw_stream;
 struct pw_thread_loop;
 
 // A playback stream to the PipeWire server, in its own thread loop: signed 16-bit stereo at
-// 48 kHz in periods of 256 frames. The stream is inactive while its source is idle, so no
-// callback runs and the server may suspend the sink; it is re-created on the next Start when
-// the server went away.
+// 48 kHz, asking for periods of 64 frames (or what PIPEWIRE_LATENCY says). The stream is inactive
+// while its source is idle, so no callback runs and the server may suspend the sink; it is
+// re-created on the next Start when the server went away.
 //
 // Threads: the owner's thread calls the members, taking the loop's lock; the loop's thread runs
 // the connection's and the stream's events with that lock held; the stream's process callback
 // runs on PipeWire's real-time data thread: it takes no lock, allocates nothing and reads only
 // atomics and what is fixed before the stream starts; to go idle it queues a call to the loop's
 // thread.
-class PipeWireOutput : public SoundOutput {
+class PipeWireOutput final : public ServerOutput<pw_thread_loop> {
  public:
   // Connects and creates the stream, inactive, waiting up to a second for the server's answer.
-  // Any thread, one output at a time.
+  // Without a running daemon, or with the library but not its configuration or modules,
+  // PipeWire counts as absent. Any thread, one output at a time.
   static OpenedOutput Connect(const StreamNames& names);
   PipeWireOutput(const PipeWireOutput&) = delete;
   PipeWireOutput& operator=(const PipeWireOutput&) = delete;
@@ -41,29 +42,16 @@ class PipeWireOutput : public SoundOutput {
   SoundFormat Format() const override;
   int PeriodFrames() const override;
   void SetNames(const StreamNames& names) override;
-  void SetSource(SoundSource* source) override;
-  SoundResult Start(std::size_t silent_frames) override;
 
  private:
   struct Listeners;
-  // The thread loop's lock.
-  class CAPABILITY("mutex") LoopMutex {
-   public:
-    void Lock() ACQUIRE();
-    void Unlock() RELEASE();
-    // In the loop's own callbacks, which it runs locked.
-    void AssertHeld() const ASSERT_CAPABILITY(this) {}
-
-    pw_thread_loop* loop = nullptr;
-  };
-  using Locked = ScopedLock<LoopMutex>;
 
   explicit PipeWireOutput(const StreamNames& names);
-  // Connects to the server and creates the stream. Nothing, or why there is no connection to
-  // be had.
-  std::optional<OutputFailure> ConnectLocked(bool active) REQUIRES(loop_);
-  // Destroys the stream and the connection.
-  void DisconnectLocked() REQUIRES(loop_);
+  // Active when `running`, else inactive.
+  std::optional<OutputFailure> ConnectLocked(bool running) override REQUIRES(loop_);
+  void DisconnectLocked() override REQUIRES(loop_);
+  bool ConnectedLocked() const override REQUIRES(loop_);
+  void RunLocked(std::size_t silent_frames) override REQUIRES(loop_);
   // Waits for the server to answer a round trip; false on a timeout.
   bool WaitForAnswerLocked() REQUIRES(loop_);
 
@@ -73,17 +61,17 @@ class PipeWireOutput : public SoundOutput {
   static int DeactivateIfIdle(struct spa_loop* loop, bool async, std::uint32_t seq,
                               const void* data, std::size_t size, void* user_data);
 
-  LoopMutex loop_;
   StreamNames names_ GUARDED_BY(loop_);
   // Read by the data thread.
-  std::atomic<SoundSource*> source_{nullptr};
   std::atomic<pw_stream*> stream_{nullptr};
+  // Made before the loop's thread starts, destroyed after it stopped.
   pw_context* context_ = nullptr;
   pw_core* core_ GUARDED_BY(loop_) = nullptr;
-  std::unique_ptr<Listeners> listeners_;
-  // Set from the loop's thread when the connection or the stream failed.
-  std::atomic<bool> broken_{false};
+  // The loop's thread walks the hooks: they are added and removed with the loop locked.
+  std::unique_ptr<Listeners> listeners_ PT_GUARDED_BY(loop_);
   bool active_ GUARDED_BY(loop_) = false;
+  // The period the stream asked for as it connected; read by the owner once it has the output.
+  int period_frames_ = 0;
   bool answered_ GUARDED_BY(loop_) = false;
   int sync_seq_ GUARDED_BY(loop_) = 0;
 };

@@ -19,8 +19,10 @@ constexpr int kChannels = 2;
 constexpr int kPeriodFrames = 256;
 constexpr std::uint32_t kFrameBytes = 2 * kChannels;
 // The target buffer: what the server holds ahead of the sink. Four periods leave a loaded
-// desktop's scheduler time to run the loop's thread before the sink runs dry; a shot after
-// silence does not wait for them, as the queued silence is dropped.
+// desktop's scheduler time to run the loop's thread before the sink runs dry (two of 128 frames
+// broke the shot on PulseAudio's own daemon under load; pipewire-pulse grants no request under
+// 256 frames anyway); a shot after silence does not wait for them, as the queued silence is
+// dropped.
 constexpr std::uint32_t kQueuedFrames = 4 * kPeriodFrames;
 constexpr pa_usec_t kAnswerTimeoutUs = 1'000'000;
 
@@ -36,11 +38,9 @@ pa_proplist* PropertiesOf(const StreamNames& names) {
 
 }  // namespace
 
-void PulseOutput::LoopMutex::Lock() { Pulse().pa_threaded_mainloop_lock(loop); }
-
-void PulseOutput::LoopMutex::Unlock() { Pulse().pa_threaded_mainloop_unlock(loop); }
-
-PulseOutput::PulseOutput(const StreamNames& names) : names_(names) {}
+PulseOutput::PulseOutput(const StreamNames& names)
+    : ServerOutput(Pulse().pa_threaded_mainloop_lock, Pulse().pa_threaded_mainloop_unlock),
+      names_(names) {}
 
 OpenedOutput PulseOutput::Connect(const StreamNames& names) {
   // Without libpulse there is no PulseAudio to ask, as when no server runs: the next way is
@@ -52,7 +52,7 @@ OpenedOutput PulseOutput::Connect(const StreamNames& names) {
     return OutputFailure{false, "PulseAudio could not start its thread"};
   }
   const Locked lock(output->loop_);
-  if (std::optional<OutputFailure> failure = output->ConnectLocked(true)) return *failure;
+  if (std::optional<OutputFailure> failure = output->ConnectLocked(false)) return *failure;
   output->WaitForStreamLocked();
   const pa_context_state_t context = Pulse().pa_context_get_state(output->context_);
   if (context == PA_CONTEXT_FAILED || context == PA_CONTEXT_TERMINATED) {
@@ -83,9 +83,9 @@ PulseOutput::~PulseOutput() {
   Pulse().pa_threaded_mainloop_free(loop_.loop);
 }
 
-std::optional<OutputFailure> PulseOutput::ConnectLocked(bool corked) {
+std::optional<OutputFailure> PulseOutput::ConnectLocked(bool running) {
   broken_ = false;
-  corked_ = corked;
+  corked_ = !running;
   timed_out_ = false;
   pa_proplist* properties = PropertiesOf(names_);
   context_ = Pulse().pa_context_new_with_proplist(Pulse().pa_threaded_mainloop_get_api(loop_.loop),
@@ -187,20 +187,13 @@ void PulseOutput::SetNames(const StreamNames& names) {
   Pulse().pa_proplist_free(properties);
 }
 
-void PulseOutput::SetSource(SoundSource* source) { source_ = source; }
+bool PulseOutput::ConnectedLocked() const { return context_ != nullptr; }
 
-SoundResult PulseOutput::Start(std::size_t silent_frames) {
-  const Locked lock(loop_);
-  if (broken_ || context_ == nullptr) {
-    DisconnectLocked();
-    if (std::optional<OutputFailure> failure = ConnectLocked(false)) {
-      DisconnectLocked();
-      return SoundResult::Failure(failure->text);
-    }
-    return SoundResult::Success();
-  }
-  if (stream_ == nullptr) return SoundResult::Success();
-  if (silent_frames >= kQueuedFrames) {
+void PulseOutput::RunLocked(std::size_t silent_frames) {
+  if (stream_ == nullptr) return;
+  // A running stream may have written the sound's start since the silence was counted; then
+  // nothing is dropped.
+  if (silent_frames >= kQueuedFrames && wrote_silence_) {
     // The silence queued ahead (up to the whole target buffer) is dropped, so the sound comes
     // next; the server then asks for a buffer's worth at once.
     pa_operation* flushed = Pulse().pa_stream_flush(stream_, nullptr, nullptr);
@@ -211,7 +204,6 @@ SoundResult PulseOutput::Start(std::size_t silent_frames) {
     if (uncorked != nullptr) Pulse().pa_operation_unref(uncorked);
     corked_ = false;
   }
-  return SoundResult::Success();
 }
 
 void PulseOutput::OnContextState(pa_context* context, void* data) {
@@ -300,6 +292,8 @@ void PulseOutput::OnWrite(pa_stream* stream, std::size_t bytes, void* data) {
       std::fill_n(out, frames * kChannels, std::int16_t{0});
       busy = false;
     }
+    self->wrote_silence_ =
+        std::all_of(out, out + frames * kChannels, [](std::int16_t sample) { return sample == 0; });
     Pulse().pa_stream_write(stream, buffer, frames * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE);
     bytes -= frames * kFrameBytes;
   }

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/media/outputs/output_result_p.h"
-#include "platform/media/outputs/sound_output_p.h"
+#include "platform/media/outputs/server_output_p.h"
 #include "platform/media/outputs/thread_annotations_p.h"
 
 struct pa_context;
@@ -30,7 +30,7 @@ struct pa_threaded_mainloop;
 // lock held, as PulseAudio's threaded main loop does. The owner holds the lock only for calls
 // that do not wait on the server, and the write callback takes no other lock, allocates
 // nothing of its own and calls no Qt.
-class PulseOutput : public SoundOutput {
+class PulseOutput final : public ServerOutput<pa_threaded_mainloop> {
  public:
   // Connects and creates the stream, corked, waiting up to a second for the server's answer.
   // Without libpulse installed, PulseAudio counts as absent. Any thread, one output at a time.
@@ -42,28 +42,16 @@ class PulseOutput : public SoundOutput {
   SoundFormat Format() const override;
   int PeriodFrames() const override;
   void SetNames(const StreamNames& names) override;
-  void SetSource(SoundSource* source) override;
-  SoundResult Start(std::size_t silent_frames) override;
 
  private:
-  // The threaded main loop's lock.
-  class CAPABILITY("mutex") LoopMutex {
-   public:
-    void Lock() ACQUIRE();
-    void Unlock() RELEASE();
-    // In the loop's callbacks, which it runs locked.
-    void AssertHeld() const ASSERT_CAPABILITY(this) {}
-
-    pa_threaded_mainloop* loop = nullptr;
-  };
-  using Locked = ScopedLock<LoopMutex>;
-
   explicit PulseOutput(const StreamNames& names);
-  // Starts connecting; the stream follows once the server is ready. Nothing, or why the
-  // connection cannot even be tried.
-  std::optional<OutputFailure> ConnectLocked(bool corked) REQUIRES(loop_);
+  // Starts connecting; the stream follows once the server is ready, uncorked when `running`.
+  // Nothing, or why the connection cannot even be tried.
+  std::optional<OutputFailure> ConnectLocked(bool running) override REQUIRES(loop_);
+  void DisconnectLocked() override REQUIRES(loop_);
+  bool ConnectedLocked() const override REQUIRES(loop_);
+  void RunLocked(std::size_t silent_frames) override REQUIRES(loop_);
   void CreateStreamLocked() REQUIRES(loop_);
-  void DisconnectLocked() REQUIRES(loop_);
   // Waits until the stream is ready or failed, or a second has passed.
   void WaitForStreamLocked() REQUIRES(loop_);
 
@@ -74,15 +62,13 @@ class PulseOutput : public SoundOutput {
   static void OnStreamState(pa_stream* stream, void* data);
   static void OnWrite(pa_stream* stream, std::size_t bytes, void* data);
 
-  LoopMutex loop_;
   StreamNames names_ GUARDED_BY(loop_);
-  std::atomic<SoundSource*> source_{nullptr};
   pa_context* context_ GUARDED_BY(loop_) = nullptr;
   pa_stream* stream_ GUARDED_BY(loop_) = nullptr;
   // Set by the loop's thread before Connect returns; every stream made anew keeps it.
   std::atomic<std::uint32_t> rate_{0};
   bool corked_ GUARDED_BY(loop_) = true;
+  // Whether the last frames written to the server were all silence.
+  bool wrote_silence_ GUARDED_BY(loop_) = true;
   bool timed_out_ GUARDED_BY(loop_) = false;
-  // Set from the loop's thread when the connection or the stream failed.
-  std::atomic<bool> broken_{false};
 };

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/ground/exceptions.h"
 #include "platform/media/outputs/sdl_error_p.h"
@@ -41,30 +43,40 @@ OpenedOutput SdlOutput::Open(const SoundFormat& wanted, const char* driver,
   if ((named == nullptr || *named == '\0') && driver != nullptr) {
     Sdl().SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
   }
-  Sdl().SDL_ClearError();
-  if (Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return OutputFailure{false, SdlErrorText()};
-  output->subsystem_ = true;
-
   SDL_AudioSpec asked{};
   asked.freq = std::clamp(wanted.rate, kLowestRate, kHighestRate);
   asked.format = AUDIO_S16SYS;
   asked.channels = static_cast<Uint8>(std::clamp(wanted.channels, 1, 2));
   asked.samples = kRequestedFrames;
-  asked.callback = &SdlOutput::Fill;
-  asked.userdata = output.get();
-  Sdl().SDL_ClearError();
-  output->device_ =
-      Sdl().SDL_OpenAudioDevice(nullptr, 0, &asked, &output->spec_,
-                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
-                                    SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-  if (output->device_ == 0) return OutputFailure{false, SdlErrorText()};
+  if (std::optional<std::string> failure = output->OpenDevice(
+          asked, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
+                     SDL_AUDIO_ALLOW_SAMPLES_CHANGE)) {
+    return OutputFailure{false, *failure};
+  }
   return output;
 }
 
-SdlOutput::~SdlOutput() {
+SdlOutput::~SdlOutput() { CloseDevice(); }
+
+std::optional<std::string> SdlOutput::OpenDevice(SDL_AudioSpec asked, int allowed_changes) {
+  Sdl().SDL_ClearError();
+  if (Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SdlErrorText();
+  subsystem_ = true;
+  asked.callback = &SdlOutput::Fill;
+  asked.userdata = this;
+  Sdl().SDL_ClearError();
+  // A device opened anew asks for the format granted before and allows no change: it keeps it.
+  device_ = Sdl().SDL_OpenAudioDevice(nullptr, 0, &asked, &spec_, allowed_changes);
+  if (device_ == 0) return SdlErrorText();
+  return std::nullopt;
+}
+
+void SdlOutput::CloseDevice() {
   // Waits for SDL's audio thread, which is at most one short period away.
   if (device_ != 0) Sdl().SDL_CloseAudioDevice(device_);
+  device_ = 0;
   if (subsystem_) Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  subsystem_ = false;
 }
 
 SoundFormat SdlOutput::Format() const { return {spec_.freq, spec_.channels}; }
@@ -83,9 +95,16 @@ void SdlOutput::SetSource(SoundSource* source) {
 }
 
 SoundResult SdlOutput::Start(std::size_t) {
-  return Sdl().SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING
-             ? SoundResult::Success()
-             : SoundResult::Failure(kDeviceStoppedText);
+  if (Sdl().SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING) return SoundResult::Success();
+  // The device stopped: its server went away, or it was unplugged. The driver starts anew, so
+  // that it connects again, and the device opens in the format the sound was converted to.
+  CloseDevice();
+  if (OpenDevice(spec_, 0)) {
+    CloseDevice();
+    return SoundResult::Failure(kDeviceStoppedText);
+  }
+  Sdl().SDL_PauseAudioDevice(device_, 0);
+  return SoundResult::Success();
 }
 
 void SDLCALL SdlOutput::Fill(void* userdata, Uint8* stream, int len) {

@@ -27,7 +27,8 @@ struct StreamNames {
 // What each output can do:
 //   PipeWireOutput  inactive while idle; a stream lost with its server is made anew by Start
 //   PulseOutput     corked while idle; a stream lost with its server is made anew by Start
-//   SdlOutput       runs from the start, silent while idle; a stopped device stays stopped
+//   SdlOutput       runs from the start, silent while idle; a stopped device is opened anew
+//                   by Start, which then waits for the device as opening it does
 class SoundOutput {
  public:
   virtual ~SoundOutput() = default;
@@ -40,11 +41,11 @@ class SoundOutput {
   virtual void SetNames(const StreamNames& names) = 0;
   // Sets the source to pull from, once, before the first Start; it outlives the stream.
   virtual void SetSource(SoundSource* source) = 0;
-  // Makes the stream run, so the source is heard. Where the stream was lost, an output that
-  // recovers (see above) makes it anew first if the server can be had again; one that does not
-  // fails. The source has given `silent_frames` frames of silence since it last gave sound: a
-  // stream that queued no more than that holds only silence and may drop it, for the sound to
-  // come first. Returns at once, never waiting on the server: success when running, else why
-  // not.
+  // Makes the stream run, so the source is heard. Where the stream was lost, the output makes
+  // it anew first (see above), failing while the server or device cannot be had again. The
+  // source has given `silent_frames` frames of silence since it last gave sound: a stream that
+  // queued no more than that holds only silence and may drop it, for the sound to come first.
+  // Returns at once, never waiting on a server (but for the SDL device opened anew): success
+  // when running, else why not.
   virtual SoundResult Start(std::size_t silent_frames) = 0;
 };

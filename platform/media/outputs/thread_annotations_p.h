@@ -3,8 +3,8 @@
 
 #pragma once
 
-// Clang's thread-safety annotations, so that `-Wthread-safety` checks which lock guards what;
-// other compilers read them as nothing.
+// Clang's thread-safety annotations, so that `-Wthread-safety` checks which lock guards what
+// (./test builds the platform with clang for that); other compilers read them as nothing.
 #if defined(__clang__)
 #define MARROWTIDE_THREAD_ATTRIBUTE(x) __attribute__((x))
 #else
@@ -14,6 +14,7 @@
 #define CAPABILITY(name) MARROWTIDE_THREAD_ATTRIBUTE(capability(name))
 #define SCOPED_CAPABILITY MARROWTIDE_THREAD_ATTRIBUTE(scoped_lockable)
 #define GUARDED_BY(lock) MARROWTIDE_THREAD_ATTRIBUTE(guarded_by(lock))
+#define PT_GUARDED_BY(lock) MARROWTIDE_THREAD_ATTRIBUTE(pt_guarded_by(lock))
 #define REQUIRES(...) MARROWTIDE_THREAD_ATTRIBUTE(requires_capability(__VA_ARGS__))
 #define ACQUIRE(...) MARROWTIDE_THREAD_ATTRIBUTE(acquire_capability(__VA_ARGS__))
 #define RELEASE(...) MARROWTIDE_THREAD_ATTRIBUTE(release_capability(__VA_ARGS__))

@@ -99,8 +99,11 @@ void FormWindow::KeepToSize() {
     size_asked_ = false;
   } else if (!size_asked_) {
     size_asked_ = true;
+    // Asked of the window, not the widget: the widget would take the size as granted at once,
+    // and a desktop that keeps the larger size may say nothing more, leaving the widget's size,
+    // and so where it paints the form, wrong.
     QTimer::singleShot(0, this, [this] {
-      if (size() != minimumSize()) resize(minimumSize());
+      if (size() != minimumSize()) windowHandle()->resize(minimumSize());
     });
   }
   NoteWhetherForced();

@@ -3,6 +3,7 @@
 
 #include "sink_recorder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
@@ -24,17 +25,21 @@ SinkRecorder::SinkRecorder(const std::string& sink_name, float threshold) : thre
   events_.version = PW_VERSION_STREAM_EVENTS;
   events_.process = &SinkRecorder::OnProcess;
   loop_ = pw_thread_loop_new("sink-recorder", nullptr);
+  // Real time, as the game's stream is, so that a loaded machine does not make it miss a period.
+  context_ = pw_context_new(pw_thread_loop_get_loop(loop_),
+                            pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
+  core_ = context_ != nullptr ? pw_context_connect(context_, nullptr, 0) : nullptr;
   pw_properties* properties =
       pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture",
                         PW_KEY_MEDIA_ROLE, "Production", PW_KEY_APP_NAME, "Marrowtide benchmark",
                         PW_KEY_TARGET_OBJECT, sink_name.c_str(), PW_KEY_STREAM_CAPTURE_SINK, "true",
-                        PW_KEY_NODE_PASSIVE, "true", PW_KEY_NODE_LATENCY, "256/48000", nullptr);
-  stream_ = pw_stream_new_simple(pw_thread_loop_get_loop(loop_), "sink-recorder", properties,
-                                 &events_, this);
+                        PW_KEY_NODE_PASSIVE, "true", PW_KEY_NODE_LATENCY, "8192/48000", nullptr);
+  stream_ = core_ != nullptr ? pw_stream_new(core_, "sink-recorder", properties) : nullptr;
   if (stream_ == nullptr) {
-    pw_thread_loop_destroy(loop_);
+    Destroy();
     throw std::runtime_error("cannot create the monitor stream");
   }
+  pw_stream_add_listener(stream_, &listener_, &events_, this);
   std::uint8_t pod[1024];
   spa_pod_builder builder = SPA_POD_BUILDER_INIT(pod, sizeof pod);
   const spa_pod* params[] = {bench::MonoFloatFormat(&builder)};
@@ -51,24 +56,38 @@ SinkRecorder::~SinkRecorder() { Destroy(); }
 
 void SinkRecorder::Destroy() {
   pw_thread_loop_stop(loop_);
-  pw_stream_destroy(stream_);
+  if (stream_ != nullptr) pw_stream_destroy(stream_);
+  if (core_ != nullptr) pw_core_disconnect(core_);
+  if (context_ != nullptr) pw_context_destroy(context_);
   pw_thread_loop_destroy(loop_);
 }
 
-std::optional<std::int64_t> SinkRecorder::FirstLoudSince(std::int64_t since_ns,
-                                                         std::int64_t deadline_ns) {
+std::optional<SinkRecorder::LoudSample> SinkRecorder::FirstLoudSampleSince(
+    std::int64_t since_ns, std::int64_t deadline_ns) {
   std::unique_lock lock(mutex_);
-  std::optional<std::int64_t> found;
+  std::optional<LoudSample> found;
   changed_.wait_until(lock, AtNs(deadline_ns), [&] {
-    for (const Loud& loud : loud_) {
-      if (loud.last_ns >= since_ns) {
-        found = loud.first_ns;
-        return true;
-      }
-    }
-    return false;
+    // In the order heard, so the first that ends at or after `since_ns` is found by halving.
+    const auto loud = std::lower_bound(
+        loud_.begin(), loud_.end(), since_ns,
+        [](const Loud& heard, std::int64_t since) { return heard.last_ns < since; });
+    if (loud == loud_.end()) return false;
+    found = LoudSample{loud->first_ns, loud->first_frame};
+    return true;
   });
   return found;
+}
+
+std::vector<float> SinkRecorder::Samples(std::uint64_t first, std::size_t count,
+                                         std::int64_t deadline_ns) {
+  std::unique_lock lock(mutex_);
+  wanted_frames_ = first + count;
+  changed_.wait_until(lock, AtNs(deadline_ns), [&] { return frames_ >= first + count; });
+  wanted_frames_ = 0;
+  if (frames_ < first + count || frames_ - first > kKeptFrames) return {};
+  std::vector<float> samples(count);
+  for (std::size_t i = 0; i < count; ++i) samples[i] = kept_[(first + i) % kKeptFrames];
+  return samples;
 }
 
 std::int64_t SinkRecorder::WaitForQuiet(std::int64_t quiet_ns, std::int64_t deadline_ns) {
@@ -86,6 +105,11 @@ std::int64_t SinkRecorder::WaitForQuiet(std::int64_t quiet_ns, std::int64_t dead
 std::uint32_t SinkRecorder::LargestBufferFrames() {
   std::lock_guard lock(mutex_);
   return largest_buffer_;
+}
+
+void SinkRecorder::ResetLargestBuffer() {
+  std::lock_guard lock(mutex_);
+  largest_buffer_ = 0;
 }
 
 void SinkRecorder::OnProcess(void* data) { static_cast<SinkRecorder*>(data)->Process(); }
@@ -106,14 +130,18 @@ void SinkRecorder::Process() {
       last = static_cast<int>(i);
     }
   }
-  pw_stream_queue_buffer(stream_, buffer);
   std::lock_guard lock(mutex_);
+  for (std::uint32_t i = 0; i < frames; ++i) kept_[(frames_ + i) % kKeptFrames] = samples[i];
+  pw_stream_queue_buffer(stream_, buffer);
+  const std::uint64_t first_frame = frames_;
+  frames_ += frames;
   largest_buffer_ = std::max(largest_buffer_, frames);
+  if (wanted_frames_ != 0 && frames_ >= wanted_frames_) changed_.notify_all();
   if (first < 0) return;
   const auto at = [&](int frame) {
     return time.now + static_cast<std::int64_t>(frame) * 1'000'000'000LL / kStreamRate;
   };
-  loud_.push_back({at(first), at(last)});
+  loud_.push_back({at(first), at(last), first_frame + static_cast<std::uint64_t>(first)});
   changed_.notify_all();
 }
 

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "build_load.h"
 #include "first_frame.h"
 #include "harness/child_process.h"
 #include "harness/sound_server.h"
@@ -57,6 +59,9 @@ using bench::WriteFigure;
 using bench::WriteRow;
 
 constexpr auto kStopGrace = std::chrono::seconds(2);
+// From the last press in the game's window until its stream is idle: the 5 s it waits for a
+// press, the shot's linger, and some slack.
+constexpr double kNobodyPlaysMs = 7000;
 constexpr std::int64_t kMs = 1'000'000;
 constexpr std::int64_t kSecond = 1'000'000'000;
 // Loud at the sink: 0.05 of full scale. The shot's first sample is above 0.09 and it rises at
@@ -149,6 +154,11 @@ class GameShooter : public Shooter {
     }
     return rows;
   }
+  // A spot of the background no target covers, on the screen.
+  void Background(int* x, int* y) const {
+    *x = x_ + 200;
+    *y = y_ + 20;
+  }
   // Clicks Start; the monotonic time of the press.
   std::int64_t ClickStart() { return screen_.Click(x_ + kStartX, y_ + kStartY); }
 
@@ -181,18 +191,23 @@ struct Hits {
   std::int64_t click_uncertainty_ns = 0;
 };
 
+// Waits until `shooter` has something to click, and where; false once `give_up_ns` has passed.
+bool WaitForAim(Shooter& shooter, std::int64_t give_up_ns, int* x, int* y) {
+  while (NowNs() < give_up_ns) {
+    if (shooter.Aim(x, y)) return true;
+    SleepMs(20);
+  }
+  return false;
+}
+
 // Clicks until a click brings a sound, then notes the time from the click to the first loud
 // sample at the sink. With `server` given, whether the sink is suspended is noted before the
 // click (and the click waits 200 ms more, clear of pactl's own start).
 void Shoot(Shooter& shooter, bench::SinkRecorder& recorder, bench::ScreenWatch& screen,
            const harness::SoundServer* server, Hits& hits) {
   const std::int64_t give_up = NowNs() + 30 * kSecond;
-  while (NowNs() < give_up) {
-    int x = 0, y = 0;
-    if (!shooter.Aim(&x, &y)) {
-      SleepMs(20);
-      continue;
-    }
+  int x = 0, y = 0;
+  while (WaitForAim(shooter, give_up, &x, &y)) {
     bool suspended = false;
     if (server != nullptr) {
       suspended = server->SinkState() == "SUSPENDED";
@@ -236,7 +251,8 @@ void WaitForSuspendedSink(const harness::SoundServer& server, double timeout_s) 
 }
 
 // Cold hits: the two in turn, each after `silence_s` without a loud sample at the sink and
-// once the sink has suspended (waiting up to 5 s more for that).
+// once the sink has suspended (waiting up to 15 s more for that: the game's stream goes idle
+// only once nobody has pressed in its window for 5 s).
 void ColdHits(Shooter& game, Shooter& floor, bench::SinkRecorder& recorder,
               bench::ScreenWatch& screen, const harness::SoundServer& server, int rounds,
               double silence_s, Hits& game_hits, Hits& floor_hits) {
@@ -245,7 +261,7 @@ void ColdHits(Shooter& game, Shooter& floor, bench::SinkRecorder& recorder,
     for (int turn = 0; turn < 2; ++turn) {
       const bool game_turn = (turn + round) % 2 == 0;
       recorder.WaitForQuiet(silence, NowNs() + silence + 10 * kSecond);
-      WaitForSuspendedSink(server, 5);
+      WaitForSuspendedSink(server, 15);
       Shoot(game_turn ? game : floor, recorder, screen, &server,
             game_turn ? game_hits : floor_hits);
     }
@@ -260,9 +276,9 @@ void WriteHitRows(int order, const std::string& name, const std::string& what, c
     differences.push_back(game.latency_ms[i] - floor.latency_ms[i]);
   const Summary g = Summarize(game.latency_ms), f = Summarize(floor.latency_ms);
   const Summary d = Summarize(differences);
-  WriteRow({order, what + " (" + std::to_string(d.count) + " pairs)", MedianAndIqr(g, 1, "ms"),
-            MedianAndIqr(f, 1, "ms"), MedianAndIqr(d, 1, "ms"), "<= +3 ms",
-            d.median <= 3.0 ? Verdict::kMet : Verdict::kMissed});
+  WriteRow({order, what + " (" + std::to_string(d.count) + " pairs)", MedianAndIqr(g, 2, "ms"),
+            MedianAndIqr(f, 2, "ms"), MedianAndIqr(d, 2, "ms"), "<= +0.5 ms",
+            d.median <= 0.5 ? Verdict::kMet : Verdict::kMissed});
   WriteFigure(order, name + "_ms", g.median, "ms");
   WriteFigure(order, name + "_p25_ms", g.p25, "ms");
   WriteFigure(order, name + "_p75_ms", g.p75, "ms");
@@ -641,11 +657,239 @@ void TickToPhoton(bench::ScreenWatch& screen, GameShooter& game, std::int64_t ga
               (floor_timer - floor_press) / 1e6, "ms");
 }
 
+// Whether MARROWTIDE_BENCH_PARTS (a list such as "hits,intact") names `part`; all are wanted
+// where it is unset: startup, waiting, photon, hits, playing, intact, pulse.
+bool Wanted(const std::string& part) {
+  const char* parts = std::getenv("MARROWTIDE_BENCH_PARTS");
+  if (parts == nullptr || *parts == '\0') return true;
+  return ("," + std::string(parts) + ",").find("," + part + ",") != std::string::npos;
+}
+
+// A floor program to start: its command line and options.
+struct FloorAt {
+  std::vector<std::string> argv;
+  harness::ChildOptions options;
+};
+
+// The native client's window, started and found.
+struct RunningFloor {
+  std::unique_ptr<harness::ChildProcess> child;
+  XWindow window = 0;
+};
+
+RunningFloor StartFloor(bench::ScreenWatch& screen, const FloorAt& floor) {
+  screen.Drain();
+  RunningFloor running;
+  running.child = std::make_unique<harness::ChildProcess>(floor.argv, floor.options);
+  running.window = screen.WaitForMap(kFloorWidth, kFloorHeight, NowNs() + 10 * kSecond);
+  if (running.window == 0)
+    throw std::runtime_error("the " + floor.argv[1] + " floor showed no window");
+  return running;
+}
+
+// Warm and cold hits of `game` against the native client at the same period (`quantum`, in
+// frames); `after_warm` runs once the warm hits are done. Writes their rows.
+void HitsAt(bench::ScreenWatch& screen, bench::SinkRecorder& recorder,
+            const harness::SoundServer& sound, GameShooter& game, const FloorAt& warm_floor,
+            const FloorAt& cold_floor, const std::string& quantum, int hits, double silence_s,
+            const std::function<void()>& after_warm) {
+  Hits warm_game, warm_floor_hits, cold_game, cold_floor_hits;
+  std::uint32_t heard_quantum = 0;
+  {
+    RunningFloor floor = StartFloor(screen, warm_floor);
+    FloorShooter floor_shooter(screen, floor.window);
+    recorder.ResetLargestBuffer();
+    WarmHits(game, floor_shooter, recorder, screen, hits, warm_game, warm_floor_hits);
+    heard_quantum = recorder.LargestBufferFrames();
+    after_warm();
+    floor.child->Stop(kStopGrace);
+  }
+  {
+    RunningFloor floor = StartFloor(screen, cold_floor);
+    FloorShooter floor_shooter(screen, floor.window);
+    ColdHits(game, floor_shooter, recorder, screen, sound, hits, silence_s, cold_game,
+             cold_floor_hits);
+    floor.child->Stop(kStopGrace);
+  }
+  const std::string stem = "pw_" + quantum + "_";
+  WriteHitRows(bench::kSoundHitOrder, stem + "warm_hit",
+               "warm hit at " + quantum + ": click -> first loud sample at the sink, vs native",
+               warm_game, warm_floor_hits);
+  WriteHitRows(bench::kSoundHitOrder, stem + "cold_hit",
+               "  cold hit at " + quantum + ", after " + Format(silence_s, 0, "s") +
+                   " of silence, vs native",
+               cold_game, cold_floor_hits);
+  WriteRow({bench::kSoundHitOrder, "  cold hits that found the sink suspended",
+            std::to_string(cold_game.sink_suspended) + " of " +
+                std::to_string(cold_game.latency_ms.size()),
+            std::to_string(cold_floor_hits.sink_suspended) + " of " +
+                std::to_string(cold_floor_hits.latency_ms.size()),
+            "-", "all", Verdict::kInfo});
+  WriteFigure(bench::kSoundHitOrder, stem + "cold_hit_sink_suspended", cold_game.sink_suspended,
+              "hits", 0);
+  WriteFigure(bench::kSoundHitOrder, stem + "cold_hit_floor_sink_suspended",
+              cold_floor_hits.sink_suspended, "hits", 0);
+  WriteFigure(bench::kSoundHitOrder, stem + "hit_quantum_frames", heard_quantum, "frames", 0);
+}
+
+// Warm hits of the game through its PulseAudio output against the native PipeWire client at
+// 256, the graph's default period; writes their row.
+void PulseHits(bench::ScreenWatch& screen, bench::SinkRecorder& recorder, GameShooter& game,
+               const FloorAt& warm_floor, int hits) {
+  Hits game_hits, floor_hits;
+  RunningFloor floor = StartFloor(screen, warm_floor);
+  FloorShooter floor_shooter(screen, floor.window);
+  recorder.ResetLargestBuffer();
+  WarmHits(game, floor_shooter, recorder, screen, hits, game_hits, floor_hits);
+  const std::uint32_t quantum = recorder.LargestBufferFrames();
+  floor.child->Stop(kStopGrace);
+  WriteHitRows(bench::kSoundHitOrder, "pulse_warm_hit",
+               "warm hit through PulseAudio (pipewire-pulse), vs native PipeWire at 256", game_hits,
+               floor_hits);
+  WriteFigure(bench::kSoundHitOrder, "pulse_hit_quantum_frames", quantum, "frames", 0);
+}
+
+// CPU of the game and of the sound server while someone plays (a press in the window every
+// second, on the background) and once nobody has pressed for a while, each over `seconds`.
+void PlayingCpu(bench::ScreenWatch& screen, const harness::SoundServer& sound, GameShooter& game,
+                pid_t game_pid, double seconds) {
+  const std::vector<pid_t> server_pids = ServerPids(sound);
+  struct Reading {
+    double game_percent = 0, server_percent = 0;
+  };
+  const auto measure = [&](bool playing) {
+    const auto game_before = bench::ThreadsOf(game_pid);
+    const auto server_before = bench::ThreadsOf(server_pids);
+    const std::int64_t t0 = NowNs();
+    int x = 0, y = 0;
+    game.Background(&x, &y);
+    while (NowNs() - t0 < static_cast<std::int64_t>(seconds * kSecond)) {
+      if (playing) screen.Click(x, y);
+      SleepMs(1000);
+    }
+    const double waited = (NowNs() - t0) / 1e9;
+    Reading reading;
+    const bench::Usage used =
+        bench::Difference(game_pid, game_before, bench::ThreadsOf(game_pid), waited);
+    reading.game_percent = bench::PercentOfCore(used.total, used.seconds);
+    reading.server_percent =
+        bench::CpuNsBetween(server_before, bench::ThreadsOf(server_pids)) / 1e7 / waited;
+    return reading;
+  };
+  const Reading playing = measure(true);
+  SleepMs(kNobodyPlaysMs);
+  const Reading nobody = measure(false);
+  const auto cell = [](const Reading& r) {
+    return Format(r.game_percent, 2, "%") + " + server " + Format(r.server_percent, 2, "%");
+  };
+  WriteRow({bench::kRunningOrder, "CPU while playing (a press a second), game + server",
+            cell(playing), "-", "-", "- (the stream runs)", Verdict::kInfo});
+  WriteRow({bench::kRunningOrder, "  the same once nobody has pressed for 5 s", cell(nobody), "-",
+            "-", "as before Start", Verdict::kInfo});
+  WriteFigure(bench::kRunningOrder, "pw_playing_cpu_game_percent", playing.game_percent, "%", 3);
+  WriteFigure(bench::kRunningOrder, "pw_playing_cpu_server_percent", playing.server_percent, "%",
+              3);
+  WriteFigure(bench::kRunningOrder, "pw_nobody_playing_cpu_game_percent", nobody.game_percent, "%",
+              3);
+  WriteFigure(bench::kRunningOrder, "pw_nobody_playing_cpu_server_percent", nobody.server_percent,
+              "%", 3);
+}
+
+// Samples heard in the half second from a shot's first loud sample: the shot and the silence
+// after it.
+constexpr std::size_t kHeardFrames = 24000;
+
+// Clicks `shooter` until it sounds, and returns what the sink heard from the first loud sample
+// on; empty when nothing sounded within 30 s.
+std::vector<float> HeardShot(Shooter& shooter, bench::SinkRecorder& recorder,
+                             bench::ScreenWatch& screen) {
+  const std::int64_t give_up = NowNs() + 30 * kSecond;
+  int x = 0, y = 0;
+  while (WaitForAim(shooter, give_up, &x, &y)) {
+    recorder.WaitForQuiet(200 * kMs, NowNs() + 5 * kSecond);
+    const std::int64_t clicked = screen.Click(x, y);
+    const auto loud = recorder.FirstLoudSampleSince(clicked, clicked + 2 * kSecond);
+    if (!loud) continue;
+    return recorder.Samples(loud->frame, kHeardFrames, NowNs() + 5 * kSecond);
+  }
+  return {};
+}
+
+// Keeps `samples` in a file of raw floats, for a look at what was heard.
+void WriteSamples(const std::string& path, const std::vector<float>& samples) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(samples.data()),
+             static_cast<std::streamsize>(samples.size() * sizeof(float)));
+}
+
+// Whether `heard` is `reference` to within float rounding: no period lost, none repeated, no gap.
+// Where it is not, says where on standard error, as `what`.
+bool SameSound(const std::vector<float>& heard, const std::vector<float>& reference,
+               const char* what) {
+  if (heard.size() != reference.size() || heard.empty()) {
+    std::fprintf(stderr, "%s: %zu frames heard, not %zu\n", what, heard.size(), reference.size());
+    return false;
+  }
+  for (std::size_t i = 0; i < heard.size(); ++i) {
+    if (std::fabs(heard[i] - reference[i]) > 1e-4f) {
+      std::fprintf(stderr, "%s: frame %zu heard %.5f, the first one %.5f\n", what, i, heard[i],
+                   reference[i]);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The shot whole under a build's load: the game's shots and the native client's bursts at 64
+// frames in turn, each compared with its first one, heard before the load started.
+void IntactUnderLoad(bench::ScreenWatch& screen, bench::SinkRecorder& recorder, GameShooter& game,
+                     const FloorAt& floor_at, const std::string& dir, int shots) {
+  RunningFloor floor = StartFloor(screen, floor_at);
+  FloorShooter floor_shooter(screen, floor.window);
+  // Each warm: the first shot after a pause is compared with the next, not kept.
+  const std::vector<float> game_after_pause = HeardShot(game, recorder, screen);
+  const std::vector<float> game_reference = HeardShot(game, recorder, screen);
+  const bool after_pause_whole =
+      SameSound(game_after_pause, game_reference, "game shot after a pause");
+  const std::vector<float> floor_reference = HeardShot(floor_shooter, recorder, screen);
+  WriteSamples(dir + "/game-reference.f32", game_reference);
+  int game_intact = 0, floor_intact = 0;
+  {
+    std::filesystem::create_directories(dir + "/load");
+    const bench::BuildLoad load(dir + "/load", dir + "/load.log");
+    // Every core busy before the first shot.
+    SleepMs(3000);
+    for (int shot = 0; shot < shots; ++shot) {
+      const std::vector<float> heard = HeardShot(game, recorder, screen);
+      const bool same = SameSound(heard, game_reference, "game shot");
+      if (!same) WriteSamples(dir + "/game-shot-" + std::to_string(shot) + ".f32", heard);
+      game_intact += same;
+      floor_intact +=
+          SameSound(HeardShot(floor_shooter, recorder, screen), floor_reference, "floor burst");
+    }
+  }
+  floor.child->Stop(kStopGrace);
+  WriteRow({bench::kSoundHitOrder,
+            "shot whole at 64 under make -j" + std::to_string(std::thread::hardware_concurrency()) +
+                ", vs native burst",
+            std::to_string(game_intact) + " of " + std::to_string(shots),
+            std::to_string(floor_intact) + " of " + std::to_string(shots), "-",
+            ">= " + std::to_string(shots - shots / 200) + " of " + std::to_string(shots),
+            game_intact >= shots - shots / 200 ? Verdict::kMet : Verdict::kMissed});
+  WriteFigure(bench::kSoundHitOrder, "pw_64_shots_intact_under_load", game_intact, "shots", 0);
+  WriteFigure(bench::kSoundHitOrder, "pw_64_floor_bursts_intact_under_load", floor_intact, "bursts",
+              0);
+  WriteFigure(bench::kSoundHitOrder, "pw_64_shots_under_load", shots, "shots", 0);
+  WriteFigure(bench::kSoundHitOrder, "pw_64_shot_after_pause_whole",
+              after_pause_whole ? "yes" : "no", "-");
+}
+
 void Run(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 40;
   const int hits = argc > 2 ? std::atoi(argv[2]) : 30;
   const double wait_s = argc > 3 ? std::atof(argv[3]) : 10.0;
   const double silence_s = argc > 4 ? std::atof(argv[4]) : 6.0;
+  const int shots = argc > 5 ? std::atoi(argv[5]) : 200;
 
   // The programs' logs: where MARROWTIDE_BENCH_LOG_DIR says, kept; else a folder of our own.
   harness::TempDirectory work;
@@ -665,8 +909,8 @@ void Run(int argc, char** argv) {
         return ClientOptions(sound, x_server.Name(), dir + "/" + log);
       };
 
-  StartUps(screen, picture, rounds, client);
-  Waits(screen, picture, sound, wait_s, client);
+  if (Wanted("startup")) StartUps(screen, picture, rounds, client);
+  if (Wanted("waiting")) Waits(screen, picture, sound, wait_s, client);
 
   // Running at the fastest pace: the slider to its left end (Home) and Start, as a player
   // would, the pointer then away from the window so no hover repaints count.
@@ -690,8 +934,9 @@ void Run(int argc, char** argv) {
   const std::int64_t game_press = game_shooter.ClickStart();
   const std::int64_t game_timer = TimerStarted(game_timer_log, 500, game_press + kSecond);
   RunTool({"xdotool", "mousemove", "1000", "760"}, x_server.Name(), tool_log);
-  // The first ticks also prepare each target's masked picture the first time it comes up.
-  SleepMs(2000);
+  // The first ticks also prepare each target's masked picture the first time it comes up; and
+  // the game keeps its stream running until nobody has pressed for 5 s.
+  SleepMs(kNobodyPlaysMs);
   const auto running_before = bench::ThreadsOf(game_pid);
   const std::int64_t r0 = NowNs();
   SleepMs(wait_s * 1000);
@@ -702,7 +947,7 @@ void Run(int argc, char** argv) {
   const double ticks = running.seconds / 0.5;
   const double per_tick_us = running.total.cpu_ns / 1e3 / ticks;
   WriteRow({bench::kRunningOrder,
-            std::string("running at 500 ms: CPU, whole process") +
+            std::string("running at 500 ms, nobody playing: CPU, whole process") +
                 (slider_moved ? "" : " (slider NOT moved)"),
             Format(bench::MsPerMinute(running.total, running.seconds), 1, "ms/min") + " = " +
                 Format(running_percent, 3, "%"),
@@ -717,68 +962,73 @@ void Run(int argc, char** argv) {
                running.detail.c_str());
 
   const std::string floor_timer_log = dir + "/floor-timers.txt";
-  TickToPhoton(screen, game_shooter, game_press, game_timer, 20,
-               WithTimerStartProbe(client("floor_click.log"), floor_timer_log), floor_timer_log);
-  ClickToPhoton(screen, game_shooter, hits, client("floor_click.log"));
+  if (Wanted("photon")) {
+    TickToPhoton(screen, game_shooter, game_press, game_timer, 20,
+                 WithTimerStartProbe(client("floor_click.log"), floor_timer_log), floor_timer_log);
+    ClickToPhoton(screen, game_shooter, hits, client("floor_click.log"));
+  }
 
-  // Hits: the game running beside the floor, both heard at the sink's monitor.
+  // Hits: the game running beside the floor, both heard at the sink's monitor, at the period the
+  // game asks for and at the one a user may set instead.
   bench::SinkRecorder recorder("auto_null", kLoud);
   WaitForRecorderLink(sound);
-  Hits warm_game, warm_floor, cold_game, cold_floor;
-  std::uint32_t quantum = 0;
+  const auto floor_at = [&](const char* mode, const char* latency) {
+    harness::ChildOptions options = client(std::string("floor_sound_") + mode + ".log");
+    options.environment["PIPEWIRE_LATENCY"] = latency;
+    return FloorAt{{MARROWTIDE_FLOOR_SOUND_WINDOW, mode}, options};
+  };
   double per_hit_us = 0;
-  {
-    screen.Drain();
-    harness::ChildProcess floor_up({MARROWTIDE_FLOOR_SOUND_WINDOW, "warm"},
-                                   client("floor_sound.log"));
-    const XWindow floor_window =
-        screen.WaitForMap(kFloorWidth, kFloorHeight, NowNs() + 10 * kSecond);
-    if (floor_window == 0) throw std::runtime_error("the warm floor showed no window");
-    FloorShooter floor_shooter(screen, floor_window);
+  if (Wanted("hits")) {
     const auto hits_before = bench::ThreadsOf(game_pid);
     const std::int64_t h0 = NowNs();
-    WarmHits(game_shooter, floor_shooter, recorder, screen, hits, warm_game, warm_floor);
-    const double shot_for = (NowNs() - h0) / 1e9;
-    const bench::Usage shooting =
-        bench::Difference(game_pid, hits_before, bench::ThreadsOf(game_pid), shot_for);
-    // What the hits cost above running: the rest of the time ran as the running row did.
-    per_hit_us = (shooting.total.cpu_ns - running.total.cpu_ns / running.seconds * shot_for) / 1e3 /
+    HitsAt(screen, recorder, sound, game_shooter, floor_at("warm", "64/48000"),
+           floor_at("cold", "64/48000"), "64", hits, silence_s, [&] {
+             const double shot_for = (NowNs() - h0) / 1e9;
+             const bench::Usage shooting =
+                 bench::Difference(game_pid, hits_before, bench::ThreadsOf(game_pid), shot_for);
+             // What the hits cost above running: the rest of the time ran as the running row
+             // did.
+             per_hit_us =
+                 (shooting.total.cpu_ns - running.total.cpu_ns / running.seconds * shot_for) / 1e3 /
                  (hits + 1);
-    quantum = recorder.LargestBufferFrames();
-    floor_up.Stop(kStopGrace);
+           });
   }
-  {
-    screen.Drain();
-    harness::ChildProcess floor_up({MARROWTIDE_FLOOR_SOUND_WINDOW, "cold"},
-                                   client("floor_sound.log"));
-    const XWindow floor_window =
-        screen.WaitForMap(kFloorWidth, kFloorHeight, NowNs() + 10 * kSecond);
-    if (floor_window == 0) throw std::runtime_error("the cold floor showed no window");
-    FloorShooter floor_shooter(screen, floor_window);
-    ColdHits(game_shooter, floor_shooter, recorder, screen, sound, hits, silence_s, cold_game,
-             cold_floor);
-    floor_up.Stop(kStopGrace);
+  if (Wanted("playing")) PlayingCpu(screen, sound, game_shooter, game_pid, wait_s);
+  if (Wanted("intact")) {
+    IntactUnderLoad(screen, recorder, game_shooter, floor_at("warm", "64/48000"), dir, shots);
   }
   game_up.child->Stop(kStopGrace);
   WriteRow({bench::kRunningOrder, "  CPU per warm hit (click, sound, repaint), above running",
             Format(per_hit_us, 0, "us"), "-", "-", "-", Verdict::kInfo});
   WriteFigure(bench::kRunningOrder, "pw_cpu_per_hit_us", per_hit_us, "us", 0);
-  WriteHitRows(bench::kSoundHitOrder, "pw_warm_hit",
-               "warm hit: click -> first loud sample at the sink", warm_game, warm_floor);
-  WriteHitRows(bench::kSoundHitOrder, "pw_cold_hit",
-               "cold hit after " + Format(silence_s, 0, "s") + " of silence", cold_game,
-               cold_floor);
-  WriteRow({bench::kSoundHitOrder, "  cold hits that found the sink suspended",
-            std::to_string(cold_game.sink_suspended) + " of " +
-                std::to_string(cold_game.latency_ms.size()),
-            std::to_string(cold_floor.sink_suspended) + " of " +
-                std::to_string(cold_floor.latency_ms.size()),
-            "-", "all", Verdict::kInfo});
-  WriteFigure(bench::kSoundHitOrder, "pw_cold_hit_sink_suspended", cold_game.sink_suspended, "hits",
-              0);
-  WriteFigure(bench::kSoundHitOrder, "pw_cold_hit_floor_sink_suspended", cold_floor.sink_suspended,
-              "hits", 0);
-  WriteFigure(bench::kSoundHitOrder, "pw_hit_quantum_frames", quantum, "frames", 0);
+
+  // The game started again with one variable of the user's set, Start pressed; `play` clicks
+  // it.
+  const auto game_with = [&](const std::string& name, const std::string& value,
+                             const std::string& log,
+                             const std::function<void(GameShooter&)>& play) {
+    harness::ChildOptions options = client(log);
+    options.environment[name] = value;
+    bench::Started game = bench::StartAndWaitForFrame(
+        screen, {"the game with " + name, {MARROWTIDE_EXECUTABLE}}, picture, options);
+    GameShooter shooter(screen, picture, game.window);
+    shooter.ClickStart();
+    play(shooter);
+    game.child->Stop(kStopGrace);
+  };
+  if (Wanted("pulse")) {
+    // On pipewire-pulse, as where PipeWire's own library finds no server to ask.
+    game_with("PIPEWIRE_REMOTE", "no-such-server", "game_pulse.log", [&](GameShooter& game) {
+      PulseHits(screen, recorder, game, floor_at("warm", "256/48000"), hits);
+    });
+  }
+  if (Wanted("hits")) {
+    // At the graph's default period, as a user may set it.
+    game_with("PIPEWIRE_LATENCY", "256/48000", "game_256.log", [&](GameShooter& game) {
+      HitsAt(screen, recorder, sound, game, floor_at("warm", "256/48000"),
+             floor_at("cold", "256/48000"), "256", hits, silence_s, [] {});
+    });
+  }
 }
 
 }  // namespace

@@ -136,6 +136,31 @@ TEST(ShotFeed, StaysBusyForTheLingerAfterTheEndThenGoesIdle) {
   EXPECT_FALSE(PullFrom(feed, 1).busy);
 }
 
+// Held, the stream stays busy with silence for as long as the hold lasts, before and after a
+// sound; let go, it goes idle once the linger is over.
+TEST(ShotFeed, HeldStaysBusyUntilLetGoThenLingers) {
+  ShotFeed feed(Counting(10), 100, nullptr);
+  feed.Hold(true);
+  EXPECT_FALSE(feed.Idle());
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(PullFrom(feed, 1000).busy) << "pull " << i;
+  feed.Play();
+  EXPECT_TRUE(PullFrom(feed, 1000).busy);
+  EXPECT_TRUE(PullFrom(feed, 1000).busy);
+  EXPECT_FALSE(feed.Idle());
+  feed.Hold(false);
+  EXPECT_TRUE(feed.Idle()) << "the linger was spent while held";
+  EXPECT_FALSE(PullFrom(feed, 1).busy);
+
+  // Let go within the linger, the linger's rest still counts.
+  feed.Hold(true);
+  feed.Play();
+  PullFrom(feed, 10);
+  feed.Hold(false);
+  EXPECT_FALSE(feed.Idle());
+  EXPECT_TRUE(PullFrom(feed, 99).busy);
+  EXPECT_FALSE(PullFrom(feed, 1).busy);
+}
+
 // What a stream may have queued since the last sound: the silence given after it.
 TEST(ShotFeed, CountsTheSilenceGivenSinceTheLastSound) {
   ShotFeed feed(Counting(10), 1000, nullptr);

@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 #include <chrono>
 #include <functional>
@@ -33,8 +34,8 @@ using harness::PlaybackStream;
 using harness::SoundServerKind;
 
 constexpr int kShotEndMs = 5000;
-// Our stream lingers a little after a shot before it goes idle; the sink suspends a second
-// after it has nothing to play. Both well within this.
+// Once the player has left, our stream lingers a little after a shot before it goes idle; the
+// sink suspends a second after it has nothing to play. Both well within this.
 constexpr int kIdleMs = 6000;
 
 // Waits for `condition`, keeping the event loop running, for at most `ms`.
@@ -63,15 +64,20 @@ bool OurStreamActive() {
   return stream != nullptr && stream->active;
 }
 
+// The game's window, its shot open, with Start pressed.
 class OnSoundServer : public testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(OpenGame());
+    game_->PressStart();
+  }
+
+  void OpenGame() {
     ASSERT_TRUE(folder_.isValid());
     game_ = std::make_unique<GameWindow>();
     ASSERT_TRUE(player().IsOpen())
         << "the shot did not open: " << ::testing::PrintToString(TakeReportedErrors());
     player().OnNotify = [this](TObject*) { ++shots_ended_; };
-    game_->PressStart();
   }
 
   void TearDown() override {
@@ -102,8 +108,14 @@ class OnSoundServer : public testing::Test {
     return WaitFor([this, count] { return shots_ended_ >= count; }, kShotEndMs);
   }
 
-  // Once the stream is idle again nothing more of ours can sound: the recording is complete.
+  // The player leaves the window, minimised, so nobody plays any more; and comes back.
+  void Leave() const { game_->form().Handle()->showMinimized(); }
+  void ComeBack() const { game_->form().Handle()->showNormal(); }
+
+  // Once the player has left and the stream is idle again, nothing more of ours can sound: the
+  // recording is complete.
   std::vector<float> HeardOnceIdle(std::unique_ptr<MonitorRecording> recording) {
+    Leave();
     EXPECT_TRUE(WaitFor(OurStreamIdle, kIdleMs)) << "the stream is still playing";
     return recording->Stop();
   }
@@ -185,7 +197,9 @@ TEST_F(OnSoundServer, HitAfterTheEndReplaysTheShotFromTheStart) {
     ASSERT_TRUE(WaitForShotsEnded(1));
     EXPECT_EQ(player().Position(), player().Length());
     if (wait_for_idle) {
+      Leave();
       ASSERT_TRUE(WaitFor(OurStreamIdle, kIdleMs));
+      ComeBack();
     }
     HitSlot(1);
     ASSERT_TRUE(WaitForShotsEnded(2));
@@ -193,24 +207,54 @@ TEST_F(OnSoundServer, HitAfterTheEndReplaysTheShotFromTheStart) {
   }
 }
 
-TEST_F(OnSoundServer, StreamIsIdleWhileSilentAndTheSinkCanSuspend) {
-  harness::SoundServer& server = SoundServerUnderTest();
-  // Before any hit: open, not playing, and the sink free to suspend.
-  ASSERT_NE(OurStream(), nullptr) << "no stream named Marrowtide on the server";
-  EXPECT_TRUE(WaitFor(OurStreamIdle, kIdleMs)) << "the stream plays before any hit";
-  EXPECT_TRUE(WaitFor([&] { return server.SinkState() == "SUSPENDED"; }, kIdleMs))
-      << "the sink is " << server.SinkState() << " while nothing plays";
+// The window open, Start not yet pressed.
+class BeforeStart : public OnSoundServer {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenGame()); }
+};
 
-  // A hit wakes the stream, and the shot plays to its end.
+TEST_F(BeforeStart, StreamIsIdleUntilStartAndAgainOnceThePlayerLeaves) {
+  harness::SoundServer& server = SoundServerUnderTest();
+  // Before Start: open, not playing, and the sink free to suspend.
+  ASSERT_NE(OurStream(), nullptr) << "no stream named Marrowtide on the server";
+  EXPECT_TRUE(WaitFor(OurStreamIdle, kIdleMs)) << "the stream plays before Start";
+  EXPECT_TRUE(WaitFor([&] { return server.SinkState() == "SUSPENDED"; }, kIdleMs))
+      << "the sink is " << server.SinkState() << " before Start";
+
+  // Start: someone plays, so the stream runs before any hit.
+  game_->PressStart();
+  EXPECT_TRUE(WaitFor(OurStreamActive, kShotEndMs)) << "the stream did not start with Start";
   HitSlot(0);
-  EXPECT_TRUE(WaitFor(OurStreamActive, kShotEndMs)) << "the stream did not start for the hit";
   ASSERT_TRUE(WaitForShotsEnded(1));
 
-  // Then it goes idle again, and the sink suspends.
-  EXPECT_TRUE(WaitFor(OurStreamIdle, kIdleMs)) << "the stream still plays after the shot";
+  // The player leaves: the stream goes idle, and the sink suspends.
+  Leave();
+  EXPECT_TRUE(WaitFor(OurStreamIdle, kIdleMs)) << "the stream still plays once the player left";
   EXPECT_TRUE(WaitFor([&] { return server.SinkState() == "SUSPENDED"; }, kIdleMs))
-      << "the sink is " << server.SinkState() << " after the shot";
+      << "the sink is " << server.SinkState() << " once the player left";
   EXPECT_NE(OurStream(), nullptr) << "the stream was closed instead of idled";
+
+  // Back at the window, a press wakes it again; hidden, it goes idle.
+  ComeBack();
+  game_->ClickAt(200, 20);
+  EXPECT_TRUE(WaitFor(OurStreamActive, kShotEndMs)) << "a press did not wake the stream";
+  game_->form().Handle()->hide();
+  EXPECT_TRUE(WaitFor(OurStreamIdle, kIdleMs)) << "the stream still plays with the window hidden";
+}
+
+// Between hits the stream keeps running, past the shot's linger, for as long as presses come;
+// then it goes idle on its own.
+TEST_F(OnSoundServer, StreamRunsBetweenHitsUntilNobodyHasPressedForAWhile) {
+  HitSlot(0);
+  ASSERT_TRUE(WaitForShotsEnded(1));
+  const auto last_press = std::chrono::steady_clock::now();
+  // Twice the shot's linger after its end.
+  EXPECT_FALSE(WaitFor(OurStreamIdle, 2000)) << "the stream went idle while the player plays";
+  const auto away = std::chrono::duration_cast<std::chrono::milliseconds>(
+      TMediaPlayer::kAwayAfter - (std::chrono::steady_clock::now() - last_press));
+  EXPECT_TRUE(WaitFor(OurStreamIdle, static_cast<int>(away.count()) + kIdleMs))
+      << "the stream still plays once nobody has pressed for " << TMediaPlayer::kAwayAfter.count()
+      << " s";
 }
 
 TEST_F(OnSoundServer, NextHitSoundsAfterTheServerRestarted) {

@@ -7,6 +7,7 @@
 
 #include "platform/ground/dispatch.h"
 #include "platform/ground/exceptions.h"
+#include "platform/media/presence_watch_p.h"
 #include "platform/media/wave_device.h"
 
 TMediaPlayer::TMediaPlayer(TComponent* owner) : TWinControl(owner, new QWidget) {
@@ -29,6 +30,9 @@ void TMediaPlayer::Open() {
     error_message_ = error.what();
     throw;
   }
+  presence_ = std::make_unique<PresenceWatch>(
+      Handle() != nullptr ? Handle()->window() : nullptr, kAwayAfter,
+      [this](bool present) { device_->KeepReady(present); });
   error_ = 0;
   error_message_.clear();
 }
@@ -38,9 +42,13 @@ void TMediaPlayer::Play() {
   if (auto_rewind_ && device_->PositionMs() == device_->LengthMs()) device_->Seek(0);
   error_ = device_->Play();
   error_message_ = device_->ErrorText();
+  presence_->Noted();
 }
 
-void TMediaPlayer::Close() { device_.reset(); }
+void TMediaPlayer::Close() {
+  presence_.reset();
+  device_.reset();
+}
 
 unsigned TMediaPlayer::Length() const { return device_ == nullptr ? 0 : device_->LengthMs(); }
 

@@ -3,11 +3,13 @@
 
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "platform/components/win_control.h"
 
+class PresenceWatch;
 class WaveDevice;
 
 // How the last play ended, as its completion notice said: a sound that plays to its end is the
@@ -20,8 +22,15 @@ enum class TMPNotifyValues { nvSuccessful };
 // at destruction, stops and releases the device. The player has a hidden window that never
 // takes the focus and receives the completion notices. Used on the UI thread only, as every
 // component.
+//
+// While someone plays at the form (from a press of a mouse button or a key in its window, or a
+// Play, until none has come for kAwayAfter, while the window is shown and not minimised), the
+// open device is kept ready, so that a Play is heard within its stream's next period; else its
+// stream goes idle once a sound has ended, and costs nothing.
 class TMediaPlayer : public TWinControl {
  public:
+  static constexpr std::chrono::seconds kAwayAfter{5};
+
   explicit TMediaPlayer(TComponent* owner);
   ~TMediaPlayer() override;
 
@@ -62,6 +71,8 @@ class TMediaPlayer : public TWinControl {
   bool auto_open_ = false;
   bool auto_rewind_ = true;
   std::unique_ptr<WaveDevice> device_;
+  // Made with the device and gone before it: it keeps the device ready.
+  std::unique_ptr<PresenceWatch> presence_;
   int error_ = 0;
   std::string error_message_;
   TMPNotifyValues notify_value_ = TMPNotifyValues::nvSuccessful;

@@ -114,6 +114,12 @@ int WaveDevice::Play() {
 
 bool WaveDevice::Playing() const { return impl_->feed_->Playing(); }
 
+void WaveDevice::KeepReady(bool ready) {
+  impl_->feed_->Hold(ready);
+  // An idle stream is woken now, not at the next Play; a failure shows at that Play.
+  if (ready) static_cast<void>(impl_->output_->Start(impl_->feed_->SilentFrames()));
+}
+
 const std::string& WaveDevice::ErrorText() const { return impl_->error_text_; }
 
 int WaveDevice::DevicePeriodFrames() const { return impl_->output_->PeriodFrames(); }

@@ -44,6 +44,10 @@ class WaveDevice {
   int Play();
   // True from a Play until the end is reached.
   bool Playing() const;
+  // While ready, the stream runs, silent between sounds, so that a Play is heard within the
+  // stream's next period; otherwise it goes idle a while after a sound ends. Returns at once;
+  // where no stream can be had, the next Play says so.
+  void KeepReady(bool ready);
   // Why the last Play failed; empty after a good one.
   const std::string& ErrorText() const;
   // Frames per period of the stream.

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -45,6 +46,9 @@ using std::chrono::seconds;
 // From the close to the end of the process. The aim is about a tenth of this; the bound only
 // says the process did not wait for the sound or the server.
 constexpr auto kPromptExit = milliseconds(1000);
+// From the last press until the game's stream is idle: nobody has pressed for 5 s, then the
+// shot's linger, then the server's answer.
+constexpr auto kNobodyPlays = seconds(15);
 
 class GameOnSoundServer : public testing::Test {
  protected:
@@ -89,6 +93,7 @@ class GameOnSoundServer : public testing::Test {
     options.environment["DISPLAY"] = x_->Name();
     options.environment["QT_QPA_PLATFORM"] = "xcb";
     options.unset_environment.push_back("SDL_AUDIODRIVER");
+    for (const auto& [name, value] : environment_) options.environment[name] = value;
     options.working_directory = temp_->Path();
     options.output_file = temp_->Path() + "/game.log";
     launched_ = Clock::now();
@@ -112,8 +117,8 @@ class GameOnSoundServer : public testing::Test {
            geometry.height == e2e::kClientArea.height();
   }
 
-  // Waits for the game window (no box at start), presses Start and hits a target.
-  void StartAndHit() {
+  // Waits for the game window (no box at start), painted.
+  void WaitForTheWindow() {
     window_ = FirstWindow(seconds(15));
     ASSERT_NE(window_, 0u) << "no window within 15 s";
     ASSERT_TRUE(IsGameWindow(window_)) << "an error box at start";
@@ -122,6 +127,11 @@ class GameOnSoundServer : public testing::Test {
     QImage painted;
     ASSERT_TRUE(screen_->WaitUntilPainted(&painted))
         << "the window did not show the background within 10 s";
+  }
+
+  // Waits for the game window, presses Start and hits a target.
+  void StartAndHit() {
+    ASSERT_NO_FATAL_FAILURE(WaitForTheWindow());
     ASSERT_TRUE(screen_->ClickAt(e2e::kStartButton));
     bool scored = false;
     screen_->HitATarget(
@@ -146,15 +156,24 @@ class GameOnSoundServer : public testing::Test {
     return found;
   }
 
-  // Whether the game's stream is playing now.
-  bool ShotPlaying() const {
+  // The game's stream as the server lists it, if it does.
+  std::optional<harness::PlaybackStream> OurStream() const {
     for (const harness::PlaybackStream& stream : sound_->PlaybackStreams()) {
       const auto name = stream.properties.find("application.name");
-      if (name != stream.properties.end() && name->second == "Marrowtide" && stream.active) {
-        return true;
-      }
+      if (name != stream.properties.end() && name->second == "Marrowtide") return stream;
     }
-    return false;
+    return std::nullopt;
+  }
+
+  // Whether the game's stream is running now.
+  bool StreamActive() const {
+    const std::optional<harness::PlaybackStream> stream = OurStream();
+    return stream && stream->active;
+  }
+
+  bool StreamIdle() const {
+    const std::optional<harness::PlaybackStream> stream = OurStream();
+    return stream && !stream->active;
   }
 
   // Closes `window` as a window manager does and expects the process to end promptly with
@@ -178,6 +197,8 @@ class GameOnSoundServer : public testing::Test {
   std::unique_ptr<e2e::GameScreen> screen_;
   std::unique_ptr<harness::ChildProcess> game_;
   std::string folder_;
+  // Set for the game beside the servers' variables.
+  std::map<std::string, std::string> environment_;
   Clock::time_point launched_;
   unsigned long window_ = 0;
 };
@@ -191,7 +212,7 @@ TEST_P(LowRateShot, CloseWhileItPlaysEndsTheProcessAtOnce) {
   WriteWavFile(folder_ + "/gunshot.wav", rate, NoiseBurst(rate, 3.0));
   Launch();
   ASSERT_NO_FATAL_FAILURE(StartAndHit());
-  ASSERT_TRUE(PollUntil(seconds(2), [&] { return ShotPlaying(); }))
+  ASSERT_TRUE(PollUntil(seconds(2), [&] { return StreamActive(); }))
       << "the " << rate << " Hz shot is not playing after the hit";
   CloseAndExpectPromptExit(window_, "while a " + std::to_string(rate) + " Hz shot plays");
 }
@@ -239,6 +260,34 @@ TEST_F(GameOnSoundServer, StartWithTheServerFrozenShowsTheBoxThenTheWindow) {
   CloseAndExpectPromptExit(window, "after a start with the server frozen");
 }
 
+// The stream is idle until Start, then runs for the player at the small period the game asks
+// for, or at the one the user set in PIPEWIRE_LATENCY, which wins.
+class AskedLatency : public GameOnSoundServer, public testing::WithParamInterface<const char*> {};
+
+TEST_P(AskedLatency, StreamRunsFromStartAtTheAskedPeriod) {
+  const std::string users = GetParam();
+  if (!users.empty()) environment_["PIPEWIRE_LATENCY"] = users;
+  UseShippedShot();
+  Launch();
+  ASSERT_NO_FATAL_FAILURE(WaitForTheWindow());
+  ASSERT_TRUE(PollUntil(seconds(5), [&] { return OurStream().has_value(); }))
+      << "no stream named Marrowtide on the server";
+  EXPECT_TRUE(StreamIdle()) << "the stream runs before Start";
+  ASSERT_TRUE(screen_->ClickAt(e2e::kStartButton));
+  EXPECT_TRUE(PollUntil(seconds(5), [&] { return StreamActive(); }))
+      << "the stream did not start with Start";
+  const std::optional<harness::PlaybackStream> stream = OurStream();
+  ASSERT_TRUE(stream.has_value());
+  const auto latency = stream->properties.find("node.latency");
+  ASSERT_NE(latency, stream->properties.end());
+  EXPECT_EQ(latency->second, users.empty() ? "64/48000" : users);
+}
+
+INSTANTIATE_TEST_SUITE_P(Latencies, AskedLatency, testing::Values("", "512/48000"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(*info.param == '\0' ? "Ours" : "Users");
+                         });
+
 // On PipeWire the game plays through PipeWire's own client library: PulseAudio's and SDL's,
 // which it falls back on without PipeWire, are never loaded, neither for the first frame nor
 // for a shot.
@@ -246,7 +295,7 @@ TEST_F(GameOnSoundServer, PlaysThroughPipeWireWithoutLoadingTheFallbackLibraries
   UseShippedShot();
   Launch();
   ASSERT_NO_FATAL_FAILURE(StartAndHit());
-  ASSERT_TRUE(PollUntil(seconds(5), [&] { return !ShotPlaying(); }));
+  ASSERT_TRUE(PollUntil(kNobodyPlays, [&] { return StreamIdle(); }));
   ASSERT_FALSE(MappedFilesNamed({"libpipewire-0.3.so"}).empty())
       << "the game does not map PipeWire's library: the check below would see nothing";
   EXPECT_EQ(MappedFilesNamed({"libpulse", "libSDL2"}), std::set<std::string>{});
@@ -258,8 +307,8 @@ TEST_F(GameOnSoundServer, PlaysAndClosesWithoutASanitizerReport) {
   UseShippedShot();
   Launch();
   ASSERT_NO_FATAL_FAILURE(StartAndHit());
-  // The shot plays to its end and the stream goes idle, as in a game.
-  ASSERT_TRUE(PollUntil(seconds(5), [&] { return !ShotPlaying(); }));
+  // The shot plays to its end and, once nobody plays, the stream goes idle.
+  ASSERT_TRUE(PollUntil(kNobodyPlays, [&] { return StreamIdle(); }));
   CloseAndExpectPromptExit(window_, "after a shot");
   const std::string output = harness::ReadTextFile(temp_->Path() + "/game.log");
   for (const char* report : {"Sanitizer", "runtime error:"}) {

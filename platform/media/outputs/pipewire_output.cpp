@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -18,10 +19,25 @@ namespace {
 
 constexpr int kRate = 48000;
 constexpr int kChannels = 2;
-constexpr int kPeriodFrames = 256;
-constexpr char kLatency[] = "256/48000";
+// The period asked for: the smallest in which the shot still plays whole on a loaded desktop.
+// The graph runs at the least period its active streams ask for, never below its own minimum;
+// PIPEWIRE_LATENCY, where the user set it, takes this one's place.
+constexpr int kPeriodFrames = 64;
+constexpr char kLatency[] = "64/48000";
 constexpr std::int64_t kAnswerTimeoutNs = 1'000'000'000;
 constexpr int kFrameBytes = 2 * kChannels;
+
+// The period the stream asks for, in frames at our rate: its node.latency, which the user's
+// PIPEWIRE_LATENCY replaces as the stream connects.
+int AskedPeriodFrames(const pw_properties* properties) {
+  const char* latency = pw_properties_get(properties, PW_KEY_NODE_LATENCY);
+  unsigned frames = 0, rate = 0;
+  if (latency == nullptr || std::sscanf(latency, "%u/%u", &frames, &rate) != 2 || rate == 0 ||
+      frames == 0) {
+    return kPeriodFrames;
+  }
+  return static_cast<int>(std::max<std::uint64_t>(1, std::uint64_t{frames} * kRate / rate));
+}
 
 void InitPipeWire() {
   static std::once_flag once;
@@ -152,6 +168,7 @@ std::optional<OutputFailure> PipeWireOutput::ConnectLocked(bool running) {
     return OutputFailure{false, "PipeWire could not connect the stream"};
   }
   active_ = running;
+  period_frames_ = AskedPeriodFrames(pw_stream_get_properties(stream));
   sync_seq_ = pw_core_sync(core_, PW_ID_CORE, 0);
   return std::nullopt;
 }
@@ -180,7 +197,7 @@ bool PipeWireOutput::WaitForAnswerLocked() {
 
 SoundFormat PipeWireOutput::Format() const { return {kRate, kChannels}; }
 
-int PipeWireOutput::PeriodFrames() const { return kPeriodFrames; }
+int PipeWireOutput::PeriodFrames() const { return period_frames_; }
 
 void PipeWireOutput::SetNames(const StreamNames& names) {
   const Locked lock(loop_);

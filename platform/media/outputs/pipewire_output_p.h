@@ -20,9 +20,9 @@ struct pw_stream;
 struct pw_thread_loop;
 
 // A playback stream to the PipeWire server, in its own thread loop: signed 16-bit stereo at
-// 48 kHz in periods of 256 frames. The stream is inactive while its source is idle, so no
-// callback runs and the server may suspend the sink; it is re-created on the next Start when
-// the server went away.
+// 48 kHz, asking for periods of 64 frames (or what PIPEWIRE_LATENCY says). The stream is inactive
+// while its source is idle, so no callback runs and the server may suspend the sink; it is
+// re-created on the next Start when the server went away.
 //
 // Threads: the owner's thread calls the members, taking the loop's lock; the loop's thread runs
 // the connection's and the stream's events with that lock held; the stream's process callback
@@ -70,6 +70,8 @@ class PipeWireOutput final : public ServerOutput<pw_thread_loop> {
   // The loop's thread walks the hooks: they are added and removed with the loop locked.
   std::unique_ptr<Listeners> listeners_ PT_GUARDED_BY(loop_);
   bool active_ GUARDED_BY(loop_) = false;
+  // The period the stream asked for as it connected; read by the owner once it has the output.
+  int period_frames_ = 0;
   bool answered_ GUARDED_BY(loop_) = false;
   int sync_seq_ GUARDED_BY(loop_) = 0;
 };

@@ -19,8 +19,10 @@ constexpr int kChannels = 2;
 constexpr int kPeriodFrames = 256;
 constexpr std::uint32_t kFrameBytes = 2 * kChannels;
 // The target buffer: what the server holds ahead of the sink. Four periods leave a loaded
-// desktop's scheduler time to run the loop's thread before the sink runs dry; a shot after
-// silence does not wait for them, as the queued silence is dropped.
+// desktop's scheduler time to run the loop's thread before the sink runs dry (two of 128 frames
+// broke the shot on PulseAudio's own daemon under load; pipewire-pulse grants no request under
+// 256 frames anyway); a shot after silence does not wait for them, as the queued silence is
+// dropped.
 constexpr std::uint32_t kQueuedFrames = 4 * kPeriodFrames;
 constexpr pa_usec_t kAnswerTimeoutUs = 1'000'000;
 
@@ -189,7 +191,9 @@ bool PulseOutput::ConnectedLocked() const { return context_ != nullptr; }
 
 void PulseOutput::RunLocked(std::size_t silent_frames) {
   if (stream_ == nullptr) return;
-  if (silent_frames >= kQueuedFrames) {
+  // A running stream may have written the sound's start since the silence was counted; then
+  // nothing is dropped.
+  if (silent_frames >= kQueuedFrames && wrote_silence_) {
     // The silence queued ahead (up to the whole target buffer) is dropped, so the sound comes
     // next; the server then asks for a buffer's worth at once.
     pa_operation* flushed = Pulse().pa_stream_flush(stream_, nullptr, nullptr);
@@ -288,6 +292,8 @@ void PulseOutput::OnWrite(pa_stream* stream, std::size_t bytes, void* data) {
       std::fill_n(out, frames * kChannels, std::int16_t{0});
       busy = false;
     }
+    self->wrote_silence_ =
+        std::all_of(out, out + frames * kChannels, [](std::int16_t sample) { return sample == 0; });
     Pulse().pa_stream_write(stream, buffer, frames * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE);
     bytes -= frames * kFrameBytes;
   }

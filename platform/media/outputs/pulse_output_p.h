@@ -68,5 +68,7 @@ class PulseOutput final : public ServerOutput<pa_threaded_mainloop> {
   // Set by the loop's thread before Connect returns; every stream made anew keeps it.
   std::atomic<std::uint32_t> rate_{0};
   bool corked_ GUARDED_BY(loop_) = true;
+  // Whether the last frames written to the server were all silence.
+  bool wrote_silence_ GUARDED_BY(loop_) = true;
   bool timed_out_ GUARDED_BY(loop_) = false;
 };

@@ -92,10 +92,10 @@ bool ShotFeed::Fill(std::int16_t* out, std::size_t frames) {
   }
   std::fill(out + copied * channels, out + frames * channels, std::int16_t{0});
   if (before.playing && before.position + copied == length_frames_ && on_end_) on_end_();
-  return busy;
+  return busy || held_.load(std::memory_order_acquire);
 }
 
 bool ShotFeed::Idle() const {
   const State state = Load();
-  return !state.playing && state.linger_left == 0;
+  return !state.playing && state.linger_left == 0 && !held_.load(std::memory_order_acquire);
 }

@@ -14,7 +14,8 @@
 // One sound and its play position, shared between the thread that asks for it to play (the UI
 // thread) and the stream's thread that pulls it. Playing runs from the position to the end,
 // then stops; the stream is kept busy with silence for `linger_frames` more frames, so a quick
-// next play does not wait for a stream to wake, and may then go idle.
+// next play does not wait for a stream to wake, and may then go idle. While held, the stream is
+// kept busy whatever plays, so that a play is heard within the stream's next period.
 //
 // No lock: the playing flag, the position and the linger left are one atomic word that each
 // side changes by compare-and-swap, so the stream's thread never waits on the UI thread, and
@@ -39,6 +40,8 @@ class ShotFeed : public SoundSource {
   void Play();
   // True from Play until the end is reached. Any thread.
   bool Playing() const;
+  // Keeps the stream busy from now on, or lets it go idle once the linger is over. Any thread.
+  void Hold(bool held) { held_.store(held, std::memory_order_release); }
   // Frames of silence Fill gave since it last gave sound, SIZE_MAX if it never gave any; 0
   // while playing. Any thread.
   std::size_t SilentFrames() const;
@@ -72,4 +75,5 @@ class ShotFeed : public SoundSource {
   static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
   // Written by Fill only.
   std::atomic<std::size_t> silent_frames_{SIZE_MAX};
+  std::atomic<bool> held_{false};
 };

@@ -10,6 +10,7 @@
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
+#include <qpa/qwindowsysteminterface.h>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleEvent>
@@ -18,6 +19,7 @@
 #include <QDialog>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <cmath>
 #include <functional>
@@ -241,6 +243,28 @@ TEST_F(Accessibility, WindowedControlsAnswerForTheirAreaAboveGraphicOnes) {
   EXPECT_EQ(Window()->childAt(on_last_row.x(), on_last_row.y()), Accessible(form().Button1));
   const QPoint speed_caption = OnScreen(form().Label3).center();
   EXPECT_EQ(Window()->childAt(speed_caption.x(), speed_caption.y()), Accessible(form().Label3));
+}
+
+// A desktop that holds the window larger than its fixed size (a tiling one) leaves the form in
+// the window's middle: each box a tool reads is where the control is drawn there.
+TEST_F(Accessibility, InAWindowTheDesktopHoldsLargerEachBoxIsWhereTheFormShowsItsControl) {
+  game_->PressStart();
+  ASSERT_NO_FATAL_FAILURE(BringUp(2));
+  QWindow* window = form().Handle()->windowHandle();
+  QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
+      window, QRect(window->position(), QSize(600, 500)));
+  ASSERT_EQ(form().Handle()->size(), QSize(600, 500));
+  const QPoint form_in_window((600 - 352) / 2, (500 - 325) / 2);
+  for (const TControl* control : Controls()) {
+    SCOPED_TRACE(control->Name());
+    if (!control->Visible()) continue;
+    EXPECT_EQ(Accessible(control)->rect(), OnScreen(control).translated(form_in_window));
+  }
+  const QPoint target = OnScreen(game_->Target(2)).translated(form_in_window).center();
+  EXPECT_EQ(Window()->childAt(target.x(), target.y()), Target(2));
+  // The margin holds no control.
+  const QPoint margin = form().Handle()->mapToGlobal(QPoint(form_in_window.x() / 2, 250));
+  EXPECT_EQ(Window()->childAt(margin.x(), margin.y()), nullptr);
 }
 
 TEST_F(Accessibility, StartTicksAndHitsSendTheEventsToolsListenFor) {

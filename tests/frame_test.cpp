@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 // The game window's frame: its fixed client size, its title bar, its icon, where it opens, and
-// its size and place kept when the desktop makes it full-screen, maximizes or resizes it.
+// its size and place kept when the desktop makes it full-screen, maximizes or resizes it, and
+// the form kept in the middle of a window the desktop holds larger.
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,44 @@ TEST(Frame, AResizeFromTheDesktopIsAskedBackToTheWindowsSize) {
   ASSERT_EQ(window->size(), QSize(600, 500));
   EXPECT_TRUE(QTest::qWaitFor([&] { return BackCentredAtItsSize(game); }, 5000))
       << window->width() << " x " << window->height();
+}
+
+// A desktop that keeps a larger size after the window asked for its own (a tiling one) sees
+// the form as it was in the middle of the window, the margin in the form's colour, and a click
+// on a target there hits it.
+TEST(Frame, AWindowTheDesktopHoldsLargerShowsTheFormInItsMiddleAndTakesItsClicksThere) {
+  GameWindow game;
+  game.PressStart();
+  ArrangeNextTick(2, 0);
+  game.Tick();
+  ASSERT_TRUE(game.TargetUp(2));
+  QWidget* widget = game.form().Handle();
+  const QImage alone = widget->grab().toImage();
+  QWindow* window = widget->windowHandle();
+  QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
+      window, QRect(window->position(), QSize(600, 500)));
+  ASSERT_EQ(widget->size(), QSize(600, 500));
+
+  const QRect form(QPoint((600 - 352) / 2, (500 - 325) / 2), QSize(352, 325));
+  const QImage shown = widget->grab().toImage();
+  EXPECT_EQ(shown.copy(form), alone);
+  // The form's colour, as it shows between the Start button and the slider.
+  const QRgb colour = alone.pixel(77, 300);
+  int other = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) {
+      if (!form.contains(x, y) && shown.pixel(x, y) != colour) ++other;
+    }
+  }
+  EXPECT_EQ(other, 0) << "pixels around the form not in its colour";
+
+  const TImage* up = game.Target(2);
+  const QPoint target(up->Left() + up->Width() / 2, up->Top() + up->Height() / 2);
+  QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, target);
+  EXPECT_TRUE(game.TargetUp(2)) << "a click where the target would be in a window of its size";
+  QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, form.topLeft() + target);
+  EXPECT_FALSE(game.TargetUp(2)) << "a click on the target in the middle of the window";
+  EXPECT_EQ(game.form().Label1->Caption(), "1");
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ QAccessibleInterface* AccessibleForm::childAt(int x, int y) const {
       return QAccessible::queryAccessibleInterface(control->Handle());
     }
   }
-  TGraphicControl* graphic = form_.GraphicControlAt(at.x(), at.y());
+  const TRect client = form_.ClientAreaInWindow();
+  if (!client.Contains(at.x(), at.y())) return nullptr;
+  TGraphicControl* graphic = form_.GraphicControlAt(at.x() - client.left, at.y() - client.top);
   return graphic != nullptr ? GraphicControlAccessible(*graphic) : nullptr;
 }

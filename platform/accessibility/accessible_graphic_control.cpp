@@ -28,7 +28,9 @@ QString AccessibleGraphicControl::text(QAccessible::Text kind) const {
 
 QRect AccessibleGraphicControl::rect() const {
   const QWidget* window = control_.Parent()->Handle();
-  return ToQRect(control_.BoundsRect()).translated(window->mapToGlobal(QPoint(0, 0)));
+  const TRect client = control_.Parent()->ClientAreaInWindow();
+  return ToQRect(control_.BoundsRect())
+      .translated(window->mapToGlobal(QPoint(client.left, client.top)));
 }
 
 QAccessible::State AccessibleGraphicControl::state() const {

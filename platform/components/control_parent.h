@@ -20,6 +20,10 @@ class ControlParent {
  public:
   // The window the windowed controls' widgets are children of.
   virtual QWidget* Handle() const = 0;
+  // Where the client area lies in Handle(), in its pixels: the whole window, unless a desktop
+  // holds a window of fixed size larger than that size, which keeps the client area at its
+  // size in the middle of the window.
+  virtual TRect ClientAreaInWindow() const = 0;
   // The colour and the font of controls that take their parent's.
   virtual TColor Color() const = 0;
   virtual const TFont& Font() const = 0;

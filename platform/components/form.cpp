@@ -53,6 +53,11 @@ TForm::~TForm() {
 
 QWidget* TForm::Handle() const { return window_.get(); }
 
+TRect TForm::ClientAreaInWindow() const {
+  const QRect client = window_->ClientArea();
+  return {client.x(), client.y(), client.width(), client.height()};
+}
+
 const FormBindings& TForm::Bindings() const {
   static const FormBindings kNone{"TForm", {}, {}};
   return kNone;
@@ -179,6 +184,10 @@ void TForm::SizeRestored() {
   if (frame_to_be_told_) window_->AwaitFrameExtents(false);
 }
 
+void TForm::ClientAreaMoved() {
+  for (TWinControl* control : WinControls()) control->PlaceWidget();
+}
+
 void TForm::Show() {
   if (!placed_) {
     PlaceOnScreen();
@@ -232,7 +241,8 @@ void TForm::PaintControls(QPainter& painter, const TRect& area) {
     }
     const TRect& bounds = control->BoundsRect();
     painter.save();
-    painter.setClipRect(ToQRect(bounds));
+    // Within the painter's own clip: the client area's edges cut the controls.
+    painter.setClipRect(ToQRect(bounds), Qt::IntersectClip);
     painter.translate(bounds.left, bounds.top);
     try {
       control->Paint(painter);
@@ -244,7 +254,9 @@ void TForm::PaintControls(QPainter& painter, const TRect& area) {
   }
 }
 
-void TForm::InvalidateRect(const TRect& rect) { window_->update(ToQRect(rect)); }
+void TForm::InvalidateRect(const TRect& rect) {
+  window_->update(ToQRect(rect).translated(window_->ClientArea().topLeft()));
+}
 
 void TForm::TabOrderChanged() {
   if (Loading()) return;

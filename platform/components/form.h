@@ -42,6 +42,7 @@ class TForm : public TComponent, public ControlParent {
   ~TForm() override;
 
   QWidget* Handle() const override;
+  TRect ClientAreaInWindow() const override;
 
   // The fields and handlers the stored description may name, and the form's class name.
   virtual const FormBindings& Bindings() const;
@@ -90,7 +91,8 @@ class TForm : public TComponent, public ControlParent {
   // The topmost visible graphic control whose bounds hold (x, y), searching from the last
   // created to the first; null if none.
   TGraphicControl* GraphicControlAt(int x, int y) const;
-  // Paints the visible graphic controls that meet `area`, in creation order.
+  // Paints the visible graphic controls that meet `area`, in creation order, on a painter whose
+  // origin is the client area's top-left; its clip, if any, cuts them too.
   void PaintControls(QPainter& painter, const TRect& area);
 
   // Called by its window when it is first exposed on the screen, its frame known by then.
@@ -100,6 +102,9 @@ class TForm : public TComponent, public ControlParent {
   // Called by its window when it is back to its own size after the desktop forced another, or
   // full-screen or maximized, on it: a centred window is centred again.
   void SizeRestored();
+  // Called by its window when it is resized, which may move the client area in it: the windowed
+  // controls keep their place in the client area.
+  void ClientAreaMoved();
 
   // What its controls ask of it (see ControlParent).
   void InvalidateRect(const TRect& rect) override;

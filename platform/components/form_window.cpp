@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -37,6 +38,14 @@ FormWindow::FormWindow(TForm& form) : QWidget(nullptr), form_(form) {
   // Graphic controls are drawn over an opaque fill; Qt need not clear first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   if (ControlObserver* observer = InstalledControlObserver()) observer->FormWindowMade();
+}
+
+QRect FormWindow::ClientArea() const {
+  if (!Fixed()) return rect();
+  const QSize client = minimumSize();
+  return {QPoint(std::max(0, (width() - client.width()) / 2),
+                 std::max(0, (height() - client.height()) / 2)),
+          client};
 }
 
 void FormWindow::Forget(const TControl* control) {
@@ -76,6 +85,7 @@ void FormWindow::changeEvent(QEvent* event) {
 
 void FormWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  form_.ClientAreaMoved();
   KeepToSize();
 }
 
@@ -89,8 +99,11 @@ void FormWindow::KeepToSize() {
     size_asked_ = false;
   } else if (!size_asked_) {
     size_asked_ = true;
+    // Asked of the window, not the widget: the widget would take the size as granted at once,
+    // and a desktop that keeps the larger size may say nothing more, leaving the widget's size,
+    // and so where it paints the form, wrong.
     QTimer::singleShot(0, this, [this] {
-      if (size() != minimumSize()) resize(minimumSize());
+      if (size() != minimumSize()) windowHandle()->resize(minimumSize());
     });
   }
   NoteWhetherForced();
@@ -112,22 +125,35 @@ void FormWindow::paintEvent(QPaintEvent* event) {
     QTimer::singleShot(0, this, [this] { form_.WindowExposed(); });
   }
   QPainter painter(this);
-  const QRect area = event->rect();
-  painter.fillRect(area, ToQColor(form_.Color()));
+  painter.fillRect(event->rect(), ToQColor(form_.Color()));
+  const QRect client = ClientArea();
+  const QRect area = event->rect().intersected(client).translated(-client.topLeft());
+  if (area.isEmpty()) return;
+  painter.translate(client.topLeft());
+  painter.setClipRect(QRect(QPoint(0, 0), client.size()));
   form_.PaintControls(painter, {area.x(), area.y(), area.width(), area.height()});
+}
+
+std::optional<QPoint> FormWindow::ClientPixel(const QPointF& position) const {
+  const QPoint at = LogicalPixel(position, devicePixelRatioF());
+  const QRect client = ClientArea();
+  if (!client.contains(at)) return std::nullopt;
+  return at - client.topLeft();
 }
 
 void FormWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  const QPoint at = LogicalPixel(event->position(), devicePixelRatioF());
-  pressed_ = form_.GraphicControlAt(at.x(), at.y());
+  const std::optional<QPoint> at = ClientPixel(event->position());
+  pressed_ = at ? form_.GraphicControlAt(at->x(), at->y()) : nullptr;
 }
 
 void FormWindow::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || pressed_ == nullptr) return;
   TGraphicControl* control = pressed_;
   pressed_ = nullptr;
-  const QPoint at = LogicalPixel(event->position(), devicePixelRatioF());
+  const std::optional<QPoint> at = ClientPixel(event->position());
   // A control hidden while the button was down is not clicked.
-  if (control->Visible() && control->BoundsRect().Contains(at.x(), at.y())) control->Click();
+  if (at && control->Visible() && control->BoundsRect().Contains(at->x(), at->y())) {
+    control->Click();
+  }
 }

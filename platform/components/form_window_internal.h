@@ -3,7 +3,11 @@
 
 #pragma once
 
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
 #include <QWidget>
+#include <optional>
 
 class TForm;
 class TControl;
@@ -12,12 +16,17 @@ class TGraphicControl;
 // The Qt window of a form: paints the form's colour and its graphic controls, turns a
 // left-button press and release inside the same graphic control into that control's click, and
 // tells the form when it is first exposed and when the window manager tells the frame it put
-// around it. A window of fixed size keeps to it where the desktop lets it.
+// around it. A window of fixed size keeps to it where the desktop lets it; where the desktop
+// holds it larger, the form's client area stays at its size in the middle, the margin around it
+// in the form's colour.
 class FormWindow : public QWidget {
  public:
   explicit FormWindow(TForm& form);
 
   TForm& Form() const { return form_; }
+
+  // Where the form's client area lies in the window (see ControlParent::ClientAreaInWindow).
+  QRect ClientArea() const;
 
   // Drops a pending press on `control`, which is going away.
   void Forget(const TControl* control);
@@ -40,6 +49,9 @@ class FormWindow : public QWidget {
 
  private:
   bool Fixed() const { return minimumSize() == maximumSize(); }
+  // The pixel of the client area that a pointer at `position` in the window is in; nullopt
+  // outside the client area.
+  std::optional<QPoint> ClientPixel(const QPointF& position) const;
 
   TForm& form_;
   TGraphicControl* pressed_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include "platform/components/win_control.h"
 
+#include <QRect>
 #include <QWidget>
 
 #include "platform/components/control_parent.h"
@@ -31,7 +32,16 @@ bool TWinControl::CanFocus() const {
 
 void TWinControl::SetFocus() { handle_->setFocus(Qt::OtherFocusReason); }
 
-void TWinControl::BoundsChanged(const TRect&) { handle_->setGeometry(ToQRect(BoundsRect())); }
+void TWinControl::PlaceWidget() {
+  QRect place = ToQRect(BoundsRect());
+  if (Parent() != nullptr) {
+    const TRect client = Parent()->ClientAreaInWindow();
+    place.translate(client.left, client.top);
+  }
+  handle_->setGeometry(place);
+}
+
+void TWinControl::BoundsChanged(const TRect&) { PlaceWidget(); }
 
 void TWinControl::VisibleChanged() { handle_->setVisible(Visible()); }
 

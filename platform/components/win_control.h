@@ -29,6 +29,10 @@ class TWinControl : public TControl {
   bool CanFocus() const;
   void SetFocus();
 
+  // Puts the widget at the control's bounds in the form's client area, wherever that lies in
+  // the form's window; the form calls it when its client area moves in the window.
+  void PlaceWidget();
+
   const PropertyTable& Properties() const override;
 
  protected:

@@ -3,8 +3,9 @@
 
 // The real game on each desktop players run, every one started headless by the test: its
 // window has the title and the client size, the whole frame opens centred on X11, neither a
-// maximize, a fullscreen nor a resize asked of the desktop leaves the form anywhere but
-// centred in the window at its own size, a hit scores, and closing the window ends the game
+// maximize, a fullscreen, a resize nor a tiling asked of the desktop leaves the form anywhere
+// but centred in the window at its own size (as AT-SPI tells it, and as the screen shows it
+// where the test can read the screen), a hit scores, and closing the window ends the game
 // with exit status 0. A click is XTest's where the window is on an X server; native Wayland
 // compositors take no synthetic input, so there the target is pressed through AT-SPI, which
 // also reads the score everywhere. One desktop a run: desktop_e2e_test DESKTOP.
@@ -120,6 +121,7 @@ class GameOnDesktop : public testing::Test {
   std::unique_ptr<harness::ChildProcess> game_;
   std::unique_ptr<e2e::GameScreen> screen_;
   unsigned long window_ = 0;
+  QPoint form_;  // on X: where the form's top-left is on the screen
 };
 
 // The frame a window manager put around `window`, from the extents it set; the client area
@@ -130,6 +132,34 @@ QRect FrameOf(const harness::VirtualServer& server, unsigned long window) {
   if (extents.size() != 4) return client;
   return client.adjusted(static_cast<int>(-extents[0]), static_cast<int>(-extents[2]),
                          static_cast<int>(extents[1]), static_cast<int>(extents[3]));
+}
+
+// The form's top-left in a room of `room` size that holds it in the middle.
+QPoint CentredIn(QSize room) {
+  return {(room.width() - kClientArea.width()) / 2, (room.height() - kClientArea.height()) / 2};
+}
+
+// What is wrong with `shown`, the picture of a room that should hold the form in its middle:
+// the background picture there (the title aside), and, with `margin`, nothing but the form's
+// own colour around the form (as the form shows it between the Start button and the slider).
+// Empty when nothing is.
+std::string CentredFormIn(const QImage& shown, const QImage& background, bool margin) {
+  const QRect form(CentredIn(shown.size()), kClientArea.size());
+  if (e2e::ShareUnlikeBackground(shown.copy(form), background, e2e::kBackground, e2e::kTitle) >
+      0.02) {
+    return "the background picture is not at " + std::to_string(form.x()) + "," +
+           std::to_string(form.y());
+  }
+  if (!margin) return {};
+  const QRgb colour = shown.pixel(form.topLeft() + QPoint(77, 300));
+  int other = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) {
+      if (!form.contains(x, y) && shown.pixel(x, y) != colour) ++other;
+    }
+  }
+  if (other == 0) return {};
+  return std::to_string(other) + " pixels around the form are not in its colour";
 }
 
 bool Near(QPoint a, QPoint b) {
@@ -194,9 +224,12 @@ void GameOnDesktop::CheckTheWindowOnX(AtspiAccessible* start) {
     client = x->ClientArea(window_);
     const QRect button = e2e::ExtentsOf(start);
     form = button.topLeft() - kStartBox.topLeft();
-    return button.size() == button_size &&
-           Near(form, client.topLeft() + QPoint((client.width() - kClientArea.width()) / 2,
-                                                (client.height() - kClientArea.height()) / 2));
+    return button.size() == button_size && Near(form, client.topLeft() + CentredIn(client.size()));
+  };
+  // And as the screen shows it.
+  const auto shows_form_centred = [&] {
+    const std::optional<QImage> shot = desktop_->Shot(client);
+    return shot ? CentredFormIn(*shot, screen_->Background(), true) : std::string();
   };
   const auto shown = [&] {
     return std::to_string(client.width()) + "x" + std::to_string(client.height()) +
@@ -213,17 +246,27 @@ void GameOnDesktop::CheckTheWindowOnX(AtspiAccessible* start) {
   screen_->Xdotool({"windowsize", std::to_string(window_), std::to_string(kForcedSize.width()),
                     std::to_string(kForcedSize.height())});
   EXPECT_TRUE(Settles(form_centred)) << "resized to 600x500, the window is " << shown();
+  EXPECT_EQ(shows_form_centred(), "") << "resized to 600x500, the window is " << shown();
   x->RequestOfWindowManager(window_, "_NET_WM_STATE",
                             {add, x->AtomOf("_NET_WM_STATE_FULLSCREEN"), 0, from_pager});
   EXPECT_TRUE(Settles(form_centred)) << "fullscreen, the window is " << shown();
+  EXPECT_EQ(shows_form_centred(), "") << "fullscreen, the window is " << shown();
+  // Tiled, where the desktop tiles: it keeps the window larger than the form, and the game is
+  // played there below, the form in the middle.
+  if (desktop_->RequestTiling(game_->Pid())) {
+    EXPECT_TRUE(Settles([&] { return form_centred() && client.size() != kClientArea.size(); }))
+        << "tiled, the window is " << shown();
+    EXPECT_EQ(shows_form_centred(), "") << "tiled, the window is " << shown();
+  }
   ASSERT_TRUE(Running()) << "the game ended when asked for another size";
+  form_ = form;
   screen_->SetWindowOrigin(form);
 }
 
 void GameOnDesktop::CheckTheWindowOnWayland(AtspiAccessible* frame) {
   const auto view_now = [&]() -> std::optional<e2e::WaylandView> {
     if (desktop_->TellsViews()) return desktop_->ViewOf(game_->Pid());
-    return e2e::WaylandView{e2e::NameOf(frame), e2e::ExtentsOf(frame).size()};
+    return e2e::WaylandView{e2e::NameOf(frame), e2e::ExtentsOf(frame).size(), false, {}};
   };
   std::optional<e2e::WaylandView> view;
   ASSERT_TRUE(PollAccessibleUntil(seconds(10),
@@ -243,7 +286,12 @@ void GameOnDesktop::CheckTheWindowOnWayland(AtspiAccessible* frame) {
       {"resized to 600x500", [&] { return desktop_->RequestSize(game_->Pid(), kForcedSize); }},
       {"fullscreen", [&] { return desktop_->RequestFullscreen(game_->Pid()); }},
       {"maximized", [&] { return desktop_->RequestMaximize(game_->Pid()); }},
+      {"tiled", [&] { return desktop_->RequestTiling(game_->Pid()); }},
   };
+  // Where the compositor keeps a larger room for the window, the form is in its middle; the
+  // margin is the compositor's to paint.
+  const QImage background = QImage(MARROWTIDE_BACKGROUND).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(background.size(), e2e::kBackground.size()) << "cannot read " << MARROWTIDE_BACKGROUND;
   for (const auto& request : requests) {
     if (!request.request()) continue;
     EXPECT_TRUE(Settles([&] {
@@ -254,6 +302,12 @@ void GameOnDesktop::CheckTheWindowOnWayland(AtspiAccessible* frame) {
     })) << request.what
         << ", the window is " << (view ? view->size.width() : 0) << "x"
         << (view ? view->size.height() : 0);
+    if (!view || view->room.isEmpty()) continue;
+    const std::optional<QImage> shot = desktop_->Shot(view->room);
+    if (shot) {
+      EXPECT_EQ(CentredFormIn(*shot, background, false), "")
+          << request.what << ", in a room of " << view->room.width() << "x" << view->room.height();
+    }
   }
   ASSERT_TRUE(Running()) << "the game ended when asked for another size";
 }
@@ -279,6 +333,11 @@ void GameOnDesktop::StartAndScore(AtspiAccessible* frame, AtspiAccessible* start
           return slot >= 0 || !Running();
         });
     if (slot < 0) break;
+    if (screen_) {
+      // Where the form is on the screen, a tool finds its targets.
+      EXPECT_EQ(e2e::ExtentsOf(target.get()), kTargets[slot].translated(form_))
+          << "target " << slot << " on the accessibility bus";
+    }
     ASSERT_TRUE(press(target.get(), kTargets[slot].center())) << "could not hit target " << slot;
     ++presses;
     scored =

@@ -96,6 +96,9 @@ class XvfbDesktop : public Desktop {
                     {"XDG_CURRENT_DESKTOP", current_desktop}};
     unset_ = {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"};
   }
+
+  // Xvfb has no compositor: its root window holds what the screen shows.
+  std::optional<QImage> Shot(const QRect& area) const override { return x_server_->Grab(area); }
 };
 
 // X keysyms.
@@ -230,11 +233,13 @@ class SwayDesktop : public Desktop {
     std::optional<WaylandView> found;
     std::function<void(const QJsonObject&)> look = [&](const QJsonObject& node) {
       if (node.value("pid").toInt() == pid && node.contains("geometry")) {
-        const QJsonObject geometry = node.value("geometry").toObject();
-        found =
-            WaylandView{node.value("name").toString().toStdString(),
-                        QSize(geometry.value("width").toInt(), geometry.value("height").toInt()),
-                        node.value("fullscreen_mode").toInt() != 0};
+        // The container's place, and inside it the room for the window, without the title bar
+        // and the borders.
+        const QRect container = RectIn(node, "rect");
+        const QRect room = RectIn(node, "window_rect");
+        found = WaylandView{
+            node.value("name").toString().toStdString(), RectIn(node, "geometry").size(),
+            node.value("fullscreen_mode").toInt() != 0, room.translated(container.topLeft())};
       }
       for (const char* children : {"nodes", "floating_nodes"}) {
         for (const QJsonValue child : node.value(children).toArray()) look(child.toObject());
@@ -249,9 +254,34 @@ class SwayDesktop : public Desktop {
         pid, "resize set " + std::to_string(size.width()) + " " + std::to_string(size.height()));
   }
   bool RequestFullscreen(pid_t pid) override { return Command(pid, "fullscreen enable"); }
+  bool RequestTiling(pid_t pid) override { return Command(pid, "floating disable"); }
   bool RequestClose(pid_t pid, unsigned long) override { return Command(pid, "kill"); }
 
+  // grim reads the output through wlroots' screencopy, as sway composes it.
+  std::optional<QImage> Shot(const QRect& area) const override {
+    harness::ChildOptions options;
+    options.environment = {{"WAYLAND_DISPLAY", environment_.at("WAYLAND_DISPLAY")}};
+    const harness::RunResult shot =
+        harness::Run({"grim", "-t", "ppm", "-g",
+                      std::to_string(area.x()) + "," + std::to_string(area.y()) + " " +
+                          std::to_string(area.width()) + "x" + std::to_string(area.height()),
+                      "-"},
+                     options, seconds(5));
+    const QImage image = QImage::fromData(QByteArray::fromStdString(shot.output), "PPM");
+    if (shot.exit_code != 0 || image.size() != area.size()) {
+      throw std::runtime_error("grim could not read the screen (exit status " +
+                               std::to_string(shot.exit_code) + ")");
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
+  }
+
  private:
+  static QRect RectIn(const QJsonObject& node, const char* name) {
+    const QJsonObject rect = node.value(name).toObject();
+    return {rect.value("x").toInt(), rect.value("y").toInt(), rect.value("width").toInt(),
+            rect.value("height").toInt()};
+  }
+
   harness::RunResult Ask(std::vector<std::string> arguments) const {
     arguments.insert(arguments.begin(), {"swaymsg", "-s", socket_});
     return harness::Run(arguments, {}, seconds(5));
@@ -305,7 +335,9 @@ class WestonDesktop : public Desktop {
     if (!match.hasMatch()) return std::nullopt;
     const auto number = [&](int i) { return match.captured(i).toInt(); };
     return WaylandView{match.captured(1).toStdString(),
-                       QSize(number(4) - number(2), number(5) - number(3)), false};
+                       QSize(number(4) - number(2), number(5) - number(3)),
+                       false,
+                       {}};
   }
 
  private:
@@ -339,6 +371,8 @@ std::optional<WaylandView> Desktop::ViewOf(pid_t) const { return std::nullopt; }
 bool Desktop::RequestSize(pid_t, QSize) { return false; }
 bool Desktop::RequestFullscreen(pid_t) { return false; }
 bool Desktop::RequestMaximize(pid_t) { return false; }
+bool Desktop::RequestTiling(pid_t) { return false; }
+std::optional<QImage> Desktop::Shot(const QRect&) const { return std::nullopt; }
 
 bool Desktop::RequestClose(pid_t, unsigned long x_window) {
   if (x_server_ == nullptr || x_window == 0) return false;

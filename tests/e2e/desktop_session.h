@@ -9,6 +9,8 @@
 
 #include <sys/types.h>
 
+#include <QImage>
+#include <QRect>
 #include <QSize>
 #include <map>
 #include <memory>
@@ -30,6 +32,9 @@ struct WaylandView {
   std::string title;
   QSize size;  // the window's content, without decorations
   bool fullscreen = false;
+  // Where the screen shows the room the compositor keeps for that content, which may be larger
+  // than it; empty where the compositor does not tell.
+  QRect room;
 };
 
 class Desktop {
@@ -57,6 +62,12 @@ class Desktop {
   virtual bool RequestSize(pid_t pid, QSize size);
   virtual bool RequestFullscreen(pid_t pid);
   virtual bool RequestMaximize(pid_t pid);
+  // Asks the compositor to tile the window of `pid` (on Wayland or on its Xwayland), as its own
+  // floating toggle does; false where it tiles no windows.
+  virtual bool RequestTiling(pid_t pid);
+  // What the screen shows in `area`, read as the desktop's own screenshot tool reads it; nullopt
+  // where the test has no way to read it. Throws std::runtime_error where the way fails.
+  virtual std::optional<QImage> Shot(const QRect& area) const;
   // Asks the desktop to close the game's window (`x_window` where it is on X) as its close
   // button does; false where it takes no such request.
   virtual bool RequestClose(pid_t pid, unsigned long x_window);

@@ -14,4 +14,5 @@ trap 'rm -rf "$scratch"' EXIT
 bash "$here/project_files.sh" "$1" >"$scratch/files"
 mkdir "$scratch/tree"
 tar -C "$1" --null -T "$scratch/files" -cf - | tar -C "$scratch/tree" -xf -
-reuse --root "$scratch/tree" lint
+# One process: its worker pool needs a writable /dev/shm, which a build chroot may not have.
+reuse --no-multiprocessing --root "$scratch/tree" lint

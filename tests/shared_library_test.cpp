@@ -14,6 +14,10 @@
 #include "platform/media/outputs/pulse_library_p.h"
 #include "platform/media/outputs/sdl_library_p.h"
 
+#ifndef MARROWTIDE_LIBRARY_NEEDING_ANOTHER
+#error "MARROWTIDE_LIBRARY_NEEDING_ANOTHER must name the library whose dependency is missing"
+#endif
+
 namespace {
 
 // Whether the failure text names `name`.
@@ -57,7 +61,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharedLibraryMissing,
                          testing::Values(Missing{"libmarrowtide-absent.so.0",
                                                  "getpid",
                                                  false,
-                                                 {"libmarrowtide-absent.so.0", "cannot be loaded"}},
+                                                 {"libmarrowtide-absent.so.0", "is not installed"}},
+                                         // As SDL2 is where libpulse is missing.
+                                         Missing{MARROWTIDE_LIBRARY_NEEDING_ANOTHER,
+                                                 "marrowtide_needing_function",
+                                                 false,
+                                                 {"is there but cannot be loaded",
+                                                  "libmarrowtide_library_dependency.so"}},
                                          Missing{"libc.so.6",
                                                  "marrowtide_absent_function",
                                                  true,

@@ -5,6 +5,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <system_error>
+
 namespace {
 
 // The preparation under way; touched on the UI thread only.
@@ -14,7 +16,15 @@ FontPreparation* preparation = nullptr;
 
 // fontconfig builds its configuration once per process, safely from any thread; the toolkit
 // asks for it again (FcInit) and then finds it built.
-FontPreparation::FontPreparation() : worker_([] { FcInit(); }) { preparation = this; }
+FontPreparation::FontPreparation() {
+  try {
+    worker_ = std::thread([] { FcInit(); });
+  } catch (const std::system_error&) {
+    // No thread to be had (the process limit is reached): the toolkit reads it on this thread.
+    return;
+  }
+  preparation = this;
+}
 
 FontPreparation::~FontPreparation() {
   if (preparation == this) preparation = nullptr;

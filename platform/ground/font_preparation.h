@@ -6,7 +6,8 @@
 #include <thread>
 
 // The system's font configuration (fontconfig's files and caches, some milliseconds), read on a
-// worker thread while the program starts. The UI thread meanwhile starts the toolkit and reads
+// worker thread while the program starts (or by the toolkit, on the UI thread, when no thread
+// can be had). The UI thread meanwhile starts the toolkit and reads
 // the form, and waits only before it first measures or draws text (AwaitPreparedFonts). The
 // toolkit's own font work stays on the UI thread: it caches its faces per thread, so a face
 // matched on the worker would only be memory the UI thread never uses. One at a time per

@@ -4,13 +4,16 @@
 #include "platform/ground/qt_start.h"
 
 #include <fcntl.h>
+#include <link.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QString>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/ground/compositor_frames.h"
@@ -23,6 +26,9 @@ std::string Quoted(const char* value) { return std::string("\"") + value + "\"";
 
 // What Qt's own fatal error says when no window system plugin could start.
 constexpr char kPlatformFatal[] = "no Qt platform plugin could be initialized";
+// What Qt says before it, after the plugin's name, when the plugin is there but did not start:
+// its library did not load, or it loaded and could not reach its window system.
+constexpr char kPluginFailed[] = "\" in \"\" even though it was found";
 
 // Standard error while Qt starts: the real one, and the file that holds what is written to it
 // until the start has succeeded.
@@ -36,6 +42,7 @@ struct StartState {
   std::string program;
   HeldErrorOutput output;
   QtMessageHandler previous = nullptr;
+  std::string failed_plugin;  // the name of a plugin that was there but did not start
 };
 StartState* start_state = nullptr;
 
@@ -80,12 +87,44 @@ void ReleaseErrorOutput(HeldErrorOutput& output, bool pass_on) {
   output = {};
 }
 
+// The plugin's name in Qt's message that it was there but did not start, or empty.
+std::string FailedPlugin(const QString& message) {
+  const qsizetype end = message.indexOf(QLatin1String(kPluginFailed));
+  if (end < 0) return {};
+  const qsizetype start = message.lastIndexOf(QLatin1Char('"'), end - 1);
+  return start < 0 ? std::string() : message.mid(start + 1, end - start - 1).toStdString();
+}
+
+// Whether a window system's plugin library (plugins/platforms/libq*.so) is loaded. Qt keeps the
+// one it tried loaded, also when it could not reach its window system.
+bool PlatformPluginLoaded() {
+  return dl_iterate_phdr(
+             [](dl_phdr_info* info, std::size_t, void*) {
+               return info->dlpi_name != nullptr &&
+                              std::strstr(info->dlpi_name, "/platforms/libq") != nullptr
+                          ? 1
+                          : 0;
+             },
+             nullptr) != 0;
+}
+
+unsigned long long AddressSpaceLimit() {
+  rlimit limit{};
+  return getrlimit(RLIMIT_AS, &limit) == 0 ? limit.rlim_cur : RLIM_INFINITY;
+}
+
 void OnStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (start_state->failed_plugin.empty()) start_state->failed_plugin = FailedPlugin(message);
   if (type == QtFatalMsg && message.contains(QLatin1String(kPlatformFatal))) {
     ReleaseErrorOutput(start_state->output, false);
+    // A plugin that loaded and did not start could not reach its window system; one whose
+    // library is not even loaded never tried.
+    const std::string& plugin = start_state->failed_plugin;
     const std::string line =
-        NoWindowSystemText(start_state->program, std::getenv("QT_QPA_PLATFORM"),
-                           std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")) +
+        (plugin.empty() || PlatformPluginLoaded()
+             ? NoWindowSystemText(start_state->program, std::getenv("QT_QPA_PLATFORM"),
+                                  std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))
+             : UnloadablePluginText(start_state->program, plugin, AddressSpaceLimit())) +
         "\n";
     WriteAll(STDERR_FILENO, line.data(), line.size());
     _exit(1);
@@ -127,7 +166,7 @@ PlatformArguments& WithXServerFirst(int argc, char** argv) {
 }  // namespace
 
 std::unique_ptr<QApplication> StartQtApplication(int& argc, char** argv, const char* program) {
-  StartState state{program != nullptr ? program : "", HoldErrorOutput(), nullptr};
+  StartState state{program != nullptr ? program : "", HoldErrorOutput(), nullptr, {}};
   start_state = &state;
   state.previous = qInstallMessageHandler(OnStartMessage);
   std::unique_ptr<QApplication> application;
@@ -141,6 +180,22 @@ std::unique_ptr<QApplication> StartQtApplication(int& argc, char** argv, const c
   start_state = nullptr;
   ReleaseErrorOutput(state.output, true);
   return application;
+}
+
+std::string UnloadablePluginText(const std::string& program, const std::string& plugin,
+                                 unsigned long long address_space_limit) {
+  const std::size_t slash = program.rfind('/');
+  const std::string name = slash == std::string::npos ? program : program.substr(slash + 1);
+  const std::string failed = name + ": cannot open a window: the window system's plugin " +
+                             Quoted(plugin.c_str()) + " is installed but could not be loaded";
+  if (address_space_limit != RLIM_INFINITY) {
+    return failed + " for want of memory: the limit on address space (RLIMIT_AS, ulimit -v) is " +
+           std::to_string(address_space_limit / 1024) +
+           " KiB; raise it (ulimit -v unlimited) and start it again.";
+  }
+  return failed +
+         " (QT_DEBUG_PLUGINS=1 shows why); reinstall Qt, or set QT_QPA_PLATFORM to "
+         "another window system.";
 }
 
 std::string NoWindowSystemText(const std::string& program, const char* platform,

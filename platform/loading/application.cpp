@@ -23,6 +23,7 @@
 #include "platform/ground/font_preparation.h"
 #include "platform/ground/qt_convert_internal.h"
 #include "platform/ground/qt_start.h"
+#include "platform/ground/standard_streams.h"
 #include "platform/loading/registration.h"
 #include "platform/media/outputs/sound_connection_internal.h"
 
@@ -43,6 +44,7 @@ bool CanShow(QWidget& box) {
 }  // namespace
 
 TApplication::TApplication(const char* program) : TComponent(nullptr) {
+  OpenClosedStandardStreams();
   EnsureEnoughDescriptors(program);
   NoteProgramStart(program);
   // The sound server's connection is made meanwhile, off this thread; the first sound opened

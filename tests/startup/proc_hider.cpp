@@ -7,7 +7,10 @@
 // runs FILE with the argument list ARGV0 ARG...; with --by-descriptor through fexecve of an
 // open descriptor, so that the system's record of the path it ran names only /dev/fd/N.
 // Needs root, or unprivileged user namespaces. When the namespace cannot be made, prints
-// "proc_hider: <step>: <reason>" on standard output, for the test to show, and exits 125.
+// "proc_hider: <step>: <reason>" on standard output, for the test to show, and exits 125; where
+// the reason is that the kernel gives no user namespace to a chrooted process, which nothing
+// installed can change, it prints "proc_hider: no user namespace inside a chroot: ..." and
+// exits 77.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -16,7 +19,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 extern char** environ;
@@ -26,6 +31,40 @@ namespace {
 [[noreturn]] void Fail(const std::string& step) {
   std::cout << "proc_hider: " << step << ": " << std::strerror(errno) << std::endl;
   _exit(125);
+}
+
+// The first number in `file`, or -1 when it cannot be read.
+long ReadNumber(const char* file) {
+  long value = -1;
+  std::ifstream(file) >> value;
+  return value;
+}
+
+// Whether this process runs chrooted: its root is no mount point of its own, so the mount table
+// as it sees it has no mount on "/". Unknown (false) without a mounted /proc.
+bool Chrooted() {
+  std::ifstream table("/proc/self/mountinfo");
+  if (!table) return false;
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, mount_point;
+    fields >> id >> parent >> device >> root >> mount_point;
+    if (mount_point == "/") return false;
+  }
+  return true;
+}
+
+// Why the kernel refused an ordinary user a user namespace (errno as unshare left it).
+std::string UserNamespaceRefusal() {
+  if (errno == ENOSPC) return "the limit user.max_user_namespaces is reached or 0";
+  if (errno != EPERM) return std::strerror(errno);
+  if (ReadNumber("/proc/sys/kernel/unprivileged_userns_clone") == 0) {
+    return "unprivileged user namespaces are off (sysctl kernel.unprivileged_userns_clone=0)";
+  }
+  if (ReadNumber("/proc/sys/kernel/apparmor_restrict_unprivileged_userns") == 1) {
+    return "AppArmor restricts them (sysctl kernel.apparmor_restrict_unprivileged_userns=1)";
+  }
+  return "the kernel or a security policy (a container's seccomp filter, say) refuses them";
 }
 
 }  // namespace
@@ -44,10 +83,16 @@ int main(int argc, char* argv[]) {
   if (unshare(CLONE_NEWNS) != 0) {
     if (errno != EPERM) Fail("making a mount namespace");
     if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-      Fail(
-          "making a user namespace (as an ordinary user this needs unprivileged user "
-          "namespaces: sysctl kernel.unprivileged_userns_clone=1 and user.max_user_namespaces "
-          "above 0)");
+      if (errno == EPERM && Chrooted()) {
+        std::cout << "proc_hider: no user namespace inside a chroot: the kernel gives none to a "
+                     "chrooted process, so only root can hide /proc here"
+                  << std::endl;
+        _exit(77);
+      }
+      const std::string reason = UserNamespaceRefusal();
+      std::cout << "proc_hider: making a user namespace as an ordinary user: " << reason
+                << std::endl;
+      _exit(125);
     }
   }
   // Keep the mount below from reaching the rest of the system: the mount on /proc, its parent,

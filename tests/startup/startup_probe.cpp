@@ -6,6 +6,9 @@
 // what happened and exits.
 //   startup_probe [folder]   folder: a working directory to change to once the application
 //                            object is made, as a program may do at any later time
+//   startup_probe --streams-to=N   prints instead, on descriptor N once the window is built,
+//                            what standard input, output and error are: "N: <file>" each
+//                            (as /proc/self/fd names it) or "N: closed"
 // Prints one line each: "proc: readable" or "proc: hidden" (/proc/self/exe), "error: <text>"
 // for each error reported, "sound: <file name>", "open: yes" or "open: no", and
 // "button: <text>" for each button the window shows, in UTF-8, as Qt holds it.
@@ -18,6 +21,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <string>
 #include <system_error>
 
 #include "platform/loading/application.h"
@@ -28,8 +32,29 @@
 // /proc too): a sanitizer build of the probe checks everything but leaks.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
+namespace {
+
+// Writes what descriptors 0 to 2 are to descriptor `report`.
+void ReportStandardStreams(int report) {
+  std::string lines;
+  for (int fd = 0; fd <= 2; ++fd) {
+    std::error_code closed;
+    const auto file = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), closed);
+    lines += std::to_string(fd) + ": " + (closed ? std::string("closed") : file.string()) + "\n";
+  }
+  [[maybe_unused]] const ssize_t written = write(report, lines.data(), lines.size());
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
   TApplication application(argv[0]);
+  const std::string streams_to = "--streams-to=";
+  if (argc > 1 && std::string(argv[1]).rfind(streams_to, 0) == 0) {
+    Application->CreateForm(Form1);
+    ReportStandardStreams(std::stoi(std::string(argv[1]).substr(streams_to.size())));
+    return 0;
+  }
   if (argc > 1 && chdir(argv[1]) != 0) {
     std::perror(argv[1]);
     return 2;

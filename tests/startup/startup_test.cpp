@@ -5,10 +5,14 @@
 // its sound beside itself, never in the working directory, and says so when it cannot tell
 // where it lies; without a window system it says what is missing on one line and exits with
 // status 1, leaving no core file; with too few file descriptors to be had it says so on one line
-// and exits with status 1, and a low soft limit under a higher hard one is raised.
+// and exits with status 1, and a low soft limit under a higher hard one is raised; with no thread
+// to spare it starts all the same; with too little memory to load the X server's plugin it says
+// so, not that the X server is missing; started with standard input, output and error closed,
+// it opens them on /dev/null.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "harness/child_process.h"
+#include "harness/x_display.h"
 
 #ifndef MARROWTIDE_PROBE
 #error "MARROWTIDE_PROBE must name the start-up probe"
@@ -53,6 +58,17 @@ harness::ChildOptions InFolder(const std::string& folder) {
   return options;
 }
 
+// As an ordinary user in a chroot, /proc cannot be hidden: the kernel gives no user namespace to
+// a chrooted process, and no install can change that. The hider then says so on a line of its
+// own and exits 77; the test reports the line as its reason for skipping, which CTest shows as a
+// skip (SKIP_REGULAR_EXPRESSION matches that line alone). Any other failure fails the test.
+constexpr int kNoNamespaceInAChroot = 77;
+constexpr char kNoNamespaceInAChrootLine[] = "proc_hider: no user namespace inside a chroot: ";
+
+bool RefusedInAChroot(int exit_code, const std::string& said) {
+  return exit_code == kNoNamespaceInAChroot && said.rfind(kNoNamespaceInAChrootLine, 0) == 0;
+}
+
 TEST(WithoutProc, TheSoundIsFoundBesideTheProgramHoweverItWasStarted) {
   const WorkingDirectoryWithASound here;
   const std::string probe = fs::canonical(MARROWTIDE_PROBE);
@@ -73,6 +89,7 @@ TEST(WithoutProc, TheSoundIsFoundBesideTheProgramHoweverItWasStarted) {
     std::vector<std::string> argv{MARROWTIDE_PROC_HIDER};
     argv.insert(argv.end(), start.hider_arguments.begin(), start.hider_arguments.end());
     const harness::RunResult run = harness::Run(argv, InFolder(here.Path()), seconds(30));
+    if (RefusedInAChroot(run.exit_code, run.output)) GTEST_SKIP() << run.output;
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.output, expected);
   }
@@ -85,6 +102,7 @@ TEST(WithoutProc, AProgramThatCannotTellItsFolderSaysSoAndOpensNoSound) {
   const harness::RunResult run = harness::Run(
       {MARROWTIDE_PROC_HIDER, "--by-descriptor", fs::canonical(MARROWTIDE_PROBE), "startup_probe"},
       InFolder(here.Path()), seconds(30));
+  if (RefusedInAChroot(run.exit_code, run.output)) GTEST_SKIP() << run.output;
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.output,
             "proc: hidden\n"
@@ -120,6 +138,16 @@ TEST(WhateverTheLocale, TheGameShowsItsRussianCaptionsAndFindsItsSoundInARussian
     EXPECT_EQ(run.output, "proc: readable\nsound: " + (folder / "gunshot.wav").string() +
                               "\nopen: yes\nbutton: Старт\n");
   }
+}
+
+TEST(WithClosedStandardStreams, TheyAreOpenedOnDevNullBeforeAnythingElseTakesTheirNumbers) {
+  // Descriptor 3 takes the probe's report; 0 to 2 are closed as it starts, and the window it
+  // builds opens files of its own (the sound, the fonts, the toolkit's).
+  const harness::RunResult run =
+      harness::Run({"sh", "-c", "exec \"$0\" --streams-to=3 3>&1 0<&- 1>&- 2>&-", MARROWTIDE_PROBE},
+                   {}, seconds(30));
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, "0: /dev/null\n1: /dev/null\n2: /dev/null\n");
 }
 
 // The files in `folder` whose names start with "core".
@@ -240,6 +268,86 @@ TEST(WithFewFileDescriptors, ALowSoftLimitIsRaisedTowardsTheHardOne) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.said.find("marrowtide: cannot open a window:"), std::string::npos) << run.said;
   EXPECT_EQ(run.said.find("limit on open files"), std::string::npos) << run.said;
+}
+
+TEST(WithLittleMemory, TheGameNamesTheLimitOnAddressSpaceNotTheXServerWhichIsUp) {
+  ASSERT_NO_FATAL_FAILURE(AllowCoreFiles());
+  const harness::TempDirectory here;
+  const harness::VirtualServer server(640, 480, here.Path() + "/xvfb.log");
+  harness::ChildOptions options = InFolder(here.Path());
+  options.unset_environment = {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  options.environment = {{"DISPLAY", server.Name()}};
+  // The smallest limit, in steps of 5 MB, under which the program's own libraries load: the
+  // window system's plugin, the first large library loaded after them, then does not.
+  const std::string loader_failure = "error while loading shared libraries";
+  std::string said = loader_failure;
+  int exit_code = 0;
+  long limit = 60'000'000;
+  for (; limit <= 160'000'000 && said.find(loader_failure) != std::string::npos;
+       limit += 5'000'000) {
+    options.output_file = here.Path() + "/stderr-" + std::to_string(limit) + ".txt";
+    const harness::RunResult run =
+        harness::Run({"prlimit", "--as=" + std::to_string(limit), "--", MARROWTIDE_EXECUTABLE},
+                     options, seconds(30));
+    exit_code = run.exit_code;
+    said = harness::ReadTextFile(options.output_file);
+  }
+  SCOPED_TRACE("the limit on address space: " + std::to_string(limit - 5'000'000));
+  EXPECT_EQ(exit_code, 1) << said;
+  EXPECT_TRUE(std::regex_match(
+      said, std::regex("marrowtide: cannot open a window: the window system's plugin \"xcb\" is "
+                       "installed but could not be loaded for want of memory: the limit on "
+                       "address space \\(RLIMIT_AS, ulimit -v\\) is [0-9]+ KiB; raise it "
+                       "\\(ulimit -v unlimited\\) and start it again\\.\n")))
+      << said;
+  EXPECT_EQ(CoreFiles(here.Path()), std::vector<std::string>{});
+}
+
+// The game started with at most `threads` threads to be had, counting its own first one, and no
+// window system. RLIMIT_NPROC counts the threads of every process of the real user and does not
+// hold for root: as root the game runs as a user of its own (a number no one else has, from this
+// process's), as an ordinary user in a user namespace of its own (through proc_hider), where
+// the count starts afresh.
+LimitedRun RunWithThreads(int threads) {
+  const harness::TempDirectory here;
+  fs::permissions(here.Path(), fs::perms::all);  // the game's user may leave a core file there
+  harness::ChildOptions options = InFolder(here.Path());
+  options.unset_environment = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  options.output_file = here.Path() + "/stderr.txt";
+  std::vector<std::string> argv;
+  std::string game = MARROWTIDE_EXECUTABLE;
+  if (geteuid() == 0) {
+    const std::string user = std::to_string(3000000000u + static_cast<unsigned>(getpid()));
+    argv = {"setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups", "prlimit"};
+    // A copy that user can run, wherever the build lies (under /root, say).
+    game = here.Path() + "/marrowtide";
+    fs::copy_file(MARROWTIDE_EXECUTABLE, game);
+  } else {
+    argv = {MARROWTIDE_PROC_HIDER, harness::FindInPath("prlimit"), "prlimit"};
+  }
+  argv.insert(argv.end(), {"--nproc=" + std::to_string(threads), "--", game});
+  const harness::RunResult run = harness::Run(argv, options, seconds(30));
+  // proc_hider's own line, if it could not make the namespace, is on standard output.
+  if (RefusedInAChroot(run.exit_code, run.output)) return {run.exit_code, run.output, {}};
+  return {run.exit_code, harness::ReadTextFile(options.output_file), CoreFiles(here.Path())};
+}
+
+TEST(WithFewThreads, TheGameStartsWithoutItsHelperThreadsAndSaysWhatIsMissing) {
+  ASSERT_NO_FATAL_FAILURE(AllowCoreFiles());
+  ASSERT_FALSE(harness::FindInPath("prlimit").empty()) << "prlimit (util-linux) is not installed";
+  ASSERT_FALSE(harness::FindInPath("setpriv").empty()) << "setpriv (util-linux) is not installed";
+  // One: not even the sound connection's worker; two: that one, but not the fonts' reader.
+  for (const int threads : {1, 2}) {
+    SCOPED_TRACE(threads);
+    const LimitedRun run = RunWithThreads(threads);
+    if (RefusedInAChroot(run.exit_code, run.said)) GTEST_SKIP() << run.said;
+    EXPECT_EQ(run.exit_code, 1) << run.said;
+    EXPECT_EQ(run.said,
+              "marrowtide: cannot open a window: no display was found (neither DISPLAY nor "
+              "WAYLAND_DISPLAY is set); run it in a desktop session, or set DISPLAY (X11), "
+              "WAYLAND_DISPLAY (Wayland) or QT_QPA_PLATFORM (such as xcb or wayland).\n");
+    EXPECT_EQ(run.cores, std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ constexpr char kDeviceStoppedText[] = "The audio device has stopped";
 OpenedOutput SdlOutput::Open(const SoundFormat& wanted, const char* driver,
                              const StreamNames& names) {
   if (!Sdl().failure.empty()) {
-    return OutputFailure{false, "SDL2 is not installed, or is too old: " + Sdl().failure};
+    return OutputFailure{false, "SDL2 cannot be used: " + Sdl().failure};
   }
   std::unique_ptr<SdlOutput> output(new SdlOutput);
   output->SetNames(names);

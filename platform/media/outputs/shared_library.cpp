@@ -17,8 +17,14 @@ std::string LoaderError() {
 
 SharedLibrary::SharedLibrary(const char* soname) : soname_(soname) {
   handle_ = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-  if (handle_ == nullptr)
-    failure_ = "The library " + soname_ + " cannot be loaded: " + LoaderError();
+  if (handle_ != nullptr) return;
+  // The loader names the file it could not open first: the library itself, or one it needs.
+  const std::string error = LoaderError();
+  if (error.rfind(soname_ + ": cannot open shared object file", 0) == 0) {
+    failure_ = "The library " + soname_ + " is not installed: " + error;
+  } else {
+    failure_ = "The library " + soname_ + " is there but cannot be loaded: " + error;
+  }
 }
 
 void* SharedLibrary::Lookup(const char* name) {

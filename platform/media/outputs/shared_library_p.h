@@ -28,7 +28,8 @@ class SharedLibrary {
     slot = reinterpret_cast<Function*>(Lookup(name));
   }
   // Empty while the library and every function asked for were found; otherwise the text the
-  // player reads, naming the library and what was missing in it.
+  // player reads, naming the library and what was missing: the library itself, a library it
+  // needs (in the loader's words), or a function in it.
   const std::string& Failure() const { return failure_; }
 
  private:

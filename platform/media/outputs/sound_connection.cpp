@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -96,14 +97,20 @@ OpenedOutput TakePrepared(std::shared_ptr<Preparation> preparation) {
 void BeginSoundConnection(const StreamNames& names) {
   if (DriverNamed() || Prepared() != nullptr) return;
   auto preparation = std::make_shared<Preparation>();
+  try {
+    std::thread([preparation, names] {
+      OpenedOutput attempt = TryServers(names);
+      const std::lock_guard lock(preparation->mutex);
+      preparation->attempt = std::move(attempt);
+      preparation->done = true;
+      preparation->done_changed.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had (the process limit is reached): the first sound connects on this
+    // thread instead.
+    return;
+  }
   Prepared() = preparation;
-  std::thread([preparation, names] {
-    OpenedOutput attempt = TryServers(names);
-    const std::lock_guard lock(preparation->mutex);
-    preparation->attempt = std::move(attempt);
-    preparation->done = true;
-    preparation->done_changed.notify_all();
-  }).detach();
 }
 
 void EndSoundConnection() {

@@ -23,7 +23,7 @@ WavReading ReadCompressedWav(std::span<const std::uint8_t> bytes) {
   WavReading reading;
   if (!Sdl().failure.empty()) {
     reading.reason =
-        "it is compressed, and SDL2, which decodes it, is not installed: " + Sdl().failure;
+        "it is compressed, and SDL2, which decodes it, cannot be used: " + Sdl().failure;
     return reading;
   }
   SDL_AudioSpec file_format{};

@@ -18,7 +18,7 @@
 #include "game/game_rules.h"
 #include "platform/ground/error_text.h"
 // The platform's own: the test prepares the connection as the application object would.
-#include "platform/media/outputs/sound_connection_internal.h"
+#include "platform/media/outputs/sound_connection_p.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
 #include "support/without_sound.h"

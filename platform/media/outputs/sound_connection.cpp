@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/media/outputs/sound_connection_internal.h"
+#include "platform/media/outputs/sound_connection_p.h"
 
 #include <chrono>
 #include <condition_variable>

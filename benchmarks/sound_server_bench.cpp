@@ -800,9 +800,11 @@ void PlayingCpu(bench::ScreenWatch& screen, const harness::SoundServer& sound, G
 constexpr std::size_t kHeardFrames = 24000;
 
 // Clicks `shooter` until it sounds, and returns what the sink heard from the first loud sample
-// on; empty when nothing sounded within 30 s.
+// on; empty when nothing sounded within 30 s. A sound the capture did not hear whole (it missed
+// a cycle of the graph) is not the player's fault: it is counted in `unheard` and the shot
+// made again.
 std::vector<float> HeardShot(Shooter& shooter, bench::SinkRecorder& recorder,
-                             bench::ScreenWatch& screen) {
+                             bench::ScreenWatch& screen, int* unheard = nullptr) {
   const std::int64_t give_up = NowNs() + 30 * kSecond;
   int x = 0, y = 0;
   while (WaitForAim(shooter, give_up, &x, &y)) {
@@ -810,7 +812,9 @@ std::vector<float> HeardShot(Shooter& shooter, bench::SinkRecorder& recorder,
     const std::int64_t clicked = screen.Click(x, y);
     const auto loud = recorder.FirstLoudSampleSince(clicked, clicked + 2 * kSecond);
     if (!loud) continue;
-    return recorder.Samples(loud->frame, kHeardFrames, NowNs() + 5 * kSecond);
+    std::vector<float> heard = recorder.Samples(loud->frame, kHeardFrames, NowNs() + 5 * kSecond);
+    if (!recorder.MissedCyclesWithin(loud->frame, kHeardFrames)) return heard;
+    if (unheard != nullptr) ++*unheard;
   }
   return {};
 }
@@ -853,19 +857,19 @@ void IntactUnderLoad(bench::ScreenWatch& screen, bench::SinkRecorder& recorder, 
       SameSound(game_after_pause, game_reference, "game shot after a pause");
   const std::vector<float> floor_reference = HeardShot(floor_shooter, recorder, screen);
   WriteSamples(dir + "/game-reference.f32", game_reference);
-  int game_intact = 0, floor_intact = 0;
+  int game_intact = 0, floor_intact = 0, unheard = 0;
   {
     std::filesystem::create_directories(dir + "/load");
     const bench::BuildLoad load(dir + "/load", dir + "/load.log");
     // Every core busy before the first shot.
     SleepMs(3000);
     for (int shot = 0; shot < shots; ++shot) {
-      const std::vector<float> heard = HeardShot(game, recorder, screen);
+      const std::vector<float> heard = HeardShot(game, recorder, screen, &unheard);
       const bool same = SameSound(heard, game_reference, "game shot");
       if (!same) WriteSamples(dir + "/game-shot-" + std::to_string(shot) + ".f32", heard);
       game_intact += same;
-      floor_intact +=
-          SameSound(HeardShot(floor_shooter, recorder, screen), floor_reference, "floor burst");
+      floor_intact += SameSound(HeardShot(floor_shooter, recorder, screen, &unheard),
+                                floor_reference, "floor burst");
     }
   }
   floor.child->Stop(kStopGrace);
@@ -879,7 +883,10 @@ void IntactUnderLoad(bench::ScreenWatch& screen, bench::SinkRecorder& recorder, 
   WriteFigure(bench::kSoundHitOrder, "pw_64_shots_intact_under_load", game_intact, "shots", 0);
   WriteFigure(bench::kSoundHitOrder, "pw_64_floor_bursts_intact_under_load", floor_intact, "bursts",
               0);
+  WriteRow({bench::kSoundHitOrder, "  sounds made again: the capture missed a cycle in them",
+            std::to_string(unheard), "-", "-", "-", Verdict::kInfo});
   WriteFigure(bench::kSoundHitOrder, "pw_64_shots_under_load", shots, "shots", 0);
+  WriteFigure(bench::kSoundHitOrder, "pw_64_sounds_unheard_under_load", unheard, "sounds", 0);
   WriteFigure(bench::kSoundHitOrder, "pw_64_shot_after_pause_whole",
               after_pause_whole ? "yes" : "no", "-");
 }

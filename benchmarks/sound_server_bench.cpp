@@ -200,14 +200,24 @@ bool WaitForAim(Shooter& shooter, std::int64_t give_up_ns, int* x, int* y) {
   return false;
 }
 
+// Waits up to `timeout_s` for the sink to suspend, as it does with nothing playing.
+void WaitForSuspendedSink(const harness::SoundServer& server, double timeout_s) {
+  const std::int64_t deadline = NowNs() + static_cast<std::int64_t>(timeout_s * kSecond);
+  while (server.SinkState() != "SUSPENDED" && NowNs() < deadline) SleepMs(200);
+}
+
 // Clicks until a click brings a sound, then notes the time from the click to the first loud
-// sample at the sink. With `server` given, whether the sink is suspended is noted before the
-// click (and the click waits 200 ms more, clear of pactl's own start).
+// sample at the sink. With `server` given (a cold hit), each click first waits for the sink to
+// suspend, since a click that found its target gone still woke the game's stream; whether the
+// sink is suspended is noted before the click (and the click waits 200 ms more, clear of
+// pactl's own start).
 void Shoot(Shooter& shooter, bench::SinkRecorder& recorder, bench::ScreenWatch& screen,
            const harness::SoundServer* server, Hits& hits) {
   const std::int64_t give_up = NowNs() + 30 * kSecond;
   int x = 0, y = 0;
-  while (WaitForAim(shooter, give_up, &x, &y)) {
+  for (int missed = 0; missed < 10; ++missed) {
+    if (server != nullptr) WaitForSuspendedSink(*server, 15);
+    if (!WaitForAim(shooter, server != nullptr ? NowNs() + 30 * kSecond : give_up, &x, &y)) break;
     bool suspended = false;
     if (server != nullptr) {
       suspended = server->SinkState() == "SUSPENDED";
@@ -225,7 +235,7 @@ void Shoot(Shooter& shooter, bench::SinkRecorder& recorder, bench::ScreenWatch& 
     ++hits.missed;
   }
   throw std::runtime_error(std::string("no click on the ") + shooter.Label() +
-                           " brought a sound within 30 s");
+                           " brought a sound (30 s of aiming, or 10 clicks)");
 }
 
 // Warm hits: the two clicked in turn, the order swapped every round, each click once the sink
@@ -244,15 +254,9 @@ void WarmHits(Shooter& game, Shooter& floor, bench::SinkRecorder& recorder,
   recorder.WaitForQuiet(200 * kMs, NowNs() + 5 * kSecond);
 }
 
-// Waits up to `timeout_s` for the sink to suspend, as it does with nothing playing.
-void WaitForSuspendedSink(const harness::SoundServer& server, double timeout_s) {
-  const std::int64_t deadline = NowNs() + static_cast<std::int64_t>(timeout_s * kSecond);
-  while (server.SinkState() != "SUSPENDED" && NowNs() < deadline) SleepMs(200);
-}
-
 // Cold hits: the two in turn, each after `silence_s` without a loud sample at the sink and
-// once the sink has suspended (waiting up to 15 s more for that: the game's stream goes idle
-// only once nobody has pressed in its window for 5 s).
+// once the sink has suspended (Shoot waits up to 15 s more for that: the game's stream goes
+// idle only once nobody has pressed in its window for 5 s).
 void ColdHits(Shooter& game, Shooter& floor, bench::SinkRecorder& recorder,
               bench::ScreenWatch& screen, const harness::SoundServer& server, int rounds,
               double silence_s, Hits& game_hits, Hits& floor_hits) {
@@ -261,7 +265,6 @@ void ColdHits(Shooter& game, Shooter& floor, bench::SinkRecorder& recorder,
     for (int turn = 0; turn < 2; ++turn) {
       const bool game_turn = (turn + round) % 2 == 0;
       recorder.WaitForQuiet(silence, NowNs() + silence + 10 * kSecond);
-      WaitForSuspendedSink(server, 15);
       Shoot(game_turn ? game : floor, recorder, screen, &server,
             game_turn ? game_hits : floor_hits);
     }

@@ -92,12 +92,15 @@ void PulseSinkRecorder::OnRead(pa_stream* stream, size_t, void* data) {
     const void* samples = nullptr;
     size_t bytes = 0;
     if (pa_stream_peek(stream, &samples, &bytes) < 0 || bytes == 0) return;
-    const auto frames = static_cast<std::uint32_t>(bytes / sizeof(float));
-    // A hole (samples lost on the way) is kept as silence, so that it shows as a gap.
-    if (samples == nullptr) self->hole_.assign(frames, 0.0f);
-    self->Note(samples != nullptr ? static_cast<const float*>(samples) : self->hole_.data(), frames,
-               now);
+    // A hole: samples the capture lost on the way, not heard.
+    if (samples == nullptr) {
+      self->NoteMissed();
+    } else {
+      self->Keep(static_cast<const float*>(samples),
+                 static_cast<std::uint32_t>(bytes / sizeof(float)), now);
+    }
     pa_stream_drop(stream);
+    self->Publish();
   }
 }
 

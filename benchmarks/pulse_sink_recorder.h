@@ -20,7 +20,6 @@
 #include <pulse/pulseaudio.h>
 
 #include <string>
-#include <vector>
 
 #include "sink_timeline.h"
 
@@ -44,7 +43,6 @@ class PulseSinkRecorder : public SinkTimeline {
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
-  std::vector<float> hole_;  // loop's thread only
 };
 
 }  // namespace bench

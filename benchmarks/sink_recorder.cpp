@@ -9,6 +9,13 @@
 
 namespace bench {
 
+namespace {
+
+// The buffers a call may take at most: more than the stream has.
+constexpr int kMostBuffersPerCall = 64;
+
+}  // namespace
+
 SinkRecorder::SinkRecorder(const std::string& sink_name, float threshold)
     : SinkTimeline(threshold) {
   pw_init(nullptr, nullptr);
@@ -54,17 +61,40 @@ void SinkRecorder::Destroy() {
 
 void SinkRecorder::OnProcess(void* data) { static_cast<SinkRecorder*>(data)->Process(); }
 
-// On PipeWire's data thread: hands this cycle's samples over, stamped with the cycle's start.
 void SinkRecorder::Process() {
-  pw_buffer* buffer = pw_stream_dequeue_buffer(stream_);
-  if (buffer == nullptr) return;
+  pw_buffer* buffers[kMostBuffersPerCall];
+  int taken = 0;
+  while (taken < kMostBuffersPerCall) {
+    pw_buffer* buffer = pw_stream_dequeue_buffer(stream_);
+    if (buffer == nullptr) break;
+    buffers[taken++] = buffer;
+  }
+  if (taken == 0) return;
   pw_time time{};
   pw_stream_get_time_n(stream_, &time, sizeof time);
-  const spa_data& in = buffer->buffer->datas[0];
-  const auto* samples = static_cast<const float*>(in.data);
-  const std::uint32_t frames = samples == nullptr ? 0 : in.chunk->size / sizeof(float);
-  Note(samples, frames, time.now);
-  pw_stream_queue_buffer(stream_, buffer);
+  const auto frames_of = [](const pw_buffer* buffer) -> std::uint32_t {
+    const spa_data& in = buffer->buffer->datas[0];
+    return in.data == nullptr ? 0 : in.chunk->size / sizeof(float);
+  };
+  std::uint64_t taken_frames = 0;
+  for (int i = 0; i < taken; ++i) taken_frames += frames_of(buffers[i]);
+  // The graph's clock runs on by each cycle's frames; where it ran on by more than the frames
+  // taken, cycles went by without this stream.
+  const std::uint64_t first_ticks = time.ticks + frames_of(buffers[taken - 1]) - taken_frames;
+  if (next_ticks_ != 0 && first_ticks > next_ticks_) NoteMissed();
+  next_ticks_ = time.ticks + frames_of(buffers[taken - 1]);
+  // The last buffer came in the cycle that began at time.now; the ones before it, that many
+  // frames earlier.
+  std::uint64_t frames_after = taken_frames;
+  for (int i = 0; i < taken; ++i) {
+    const std::uint32_t frames = frames_of(buffers[i]);
+    frames_after -= frames;
+    const std::int64_t start_ns =
+        time.now - static_cast<std::int64_t>(frames_after) * 1'000'000'000LL / kStreamRate;
+    Keep(static_cast<const float*>(buffers[i]->buffer->datas[0].data), frames, start_ns);
+    pw_stream_queue_buffer(stream_, buffers[i]);
+  }
+  Publish();
 }
 
 }  // namespace bench

@@ -9,11 +9,18 @@
 // period (8192 frames), so that it never makes the graph's period shorter than the players'
 // own. Each buffer is stamped with the start of the graph cycle it came in (pw_time.now, the
 // driver's CLOCK_MONOTONIC time), and a sample with its frame's place in the buffer at 48 kHz.
+// Where the graph's clock ran on by more than the frames taken, cycles went by without this
+// stream, and those are noted as missed.
+//
+// Threads: the capture runs on PipeWire's real-time data thread (sink_timeline.h says what it
+// may do there), so that a loaded machine does not make it miss a period through the bench's
+// own thread.
 
 #pragma once
 
 #include <pipewire/pipewire.h>
 
+#include <cstdint>
 #include <string>
 
 #include "sink_timeline.h"
@@ -33,6 +40,7 @@ class SinkRecorder : public SinkTimeline {
   // Stops the loop and frees the stream and the loop.
   void Destroy();
   static void OnProcess(void* data);
+  // On the data thread: takes every buffer that is there.
   void Process();
 
   pw_thread_loop* loop_ = nullptr;
@@ -41,6 +49,8 @@ class SinkRecorder : public SinkTimeline {
   pw_stream* stream_ = nullptr;
   pw_stream_events events_{};
   spa_hook listener_{};
+  // The graph's clock after the last buffer taken; 0 before the first. Data thread only.
+  std::uint64_t next_ticks_ = 0;
 };
 
 }  // namespace bench

@@ -211,14 +211,24 @@ bool WaitForAim(Shooter& shooter, std::int64_t give_up_ns, int* x, int* y) {
   return false;
 }
 
+// Waits up to `timeout_s` for the sink to suspend, as it does with nothing playing.
+void WaitForSuspendedSink(const harness::SoundServer& server, double timeout_s) {
+  const std::int64_t deadline = NowNs() + static_cast<std::int64_t>(timeout_s * kSecond);
+  while (server.SinkState() != "SUSPENDED" && NowNs() < deadline) SleepMs(200);
+}
+
 // Clicks until a click brings a sound, then notes the time from the click to the first loud
-// sample at the sink. With `server` given, whether the sink is suspended is noted before the
-// click (and the click waits 200 ms more, clear of pactl's own start).
+// sample at the sink. With `server` given (a cold hit), each click first waits for the sink to
+// suspend, since a click that found its target gone still woke the game's stream; whether the
+// sink is suspended is noted before the click (and the click waits 200 ms more, clear of
+// pactl's own start).
 void Shoot(Shooter& shooter, bench::SinkTimeline& recorder, bench::ScreenWatch& screen,
            const harness::SoundServer* server, Hits& hits) {
   const std::int64_t give_up = NowNs() + 30 * kSecond;
   int x = 0, y = 0;
-  while (WaitForAim(shooter, give_up, &x, &y)) {
+  for (int missed = 0; missed < 10; ++missed) {
+    if (server != nullptr) WaitForSuspendedSink(*server, 15);
+    if (!WaitForAim(shooter, server != nullptr ? NowNs() + 30 * kSecond : give_up, &x, &y)) break;
     bool suspended = false;
     if (server != nullptr) {
       suspended = server->SinkState() == "SUSPENDED";
@@ -236,7 +246,7 @@ void Shoot(Shooter& shooter, bench::SinkTimeline& recorder, bench::ScreenWatch& 
     ++hits.missed;
   }
   throw std::runtime_error(std::string("no click on the ") + shooter.Label() +
-                           " brought a sound within 30 s");
+                           " brought a sound (30 s of aiming, or 10 clicks)");
 }
 
 // Warm hits: the two clicked in turn, the order swapped every round, each click once the sink
@@ -255,15 +265,9 @@ void WarmHits(Shooter& game, Shooter& floor, bench::SinkTimeline& recorder,
   recorder.WaitForQuiet(200 * kMs, NowNs() + 5 * kSecond);
 }
 
-// Waits up to `timeout_s` for the sink to suspend, as it does with nothing playing.
-void WaitForSuspendedSink(const harness::SoundServer& server, double timeout_s) {
-  const std::int64_t deadline = NowNs() + static_cast<std::int64_t>(timeout_s * kSecond);
-  while (server.SinkState() != "SUSPENDED" && NowNs() < deadline) SleepMs(200);
-}
-
 // Cold hits: the two in turn, each after `silence_s` without a loud sample at the sink and
-// once the sink has suspended (waiting up to 15 s more for that: the game's stream goes idle
-// only once nobody has pressed in its window for 5 s).
+// once the sink has suspended (Shoot waits up to 15 s more for that: the game's stream goes
+// idle only once nobody has pressed in its window for 5 s).
 void ColdHits(Shooter& game, Shooter& floor, bench::SinkTimeline& recorder,
               bench::ScreenWatch& screen, const harness::SoundServer& server, int rounds,
               double silence_s, Hits& game_hits, Hits& floor_hits) {
@@ -272,7 +276,6 @@ void ColdHits(Shooter& game, Shooter& floor, bench::SinkTimeline& recorder,
     for (int turn = 0; turn < 2; ++turn) {
       const bool game_turn = (turn + round) % 2 == 0;
       recorder.WaitForQuiet(silence, NowNs() + silence + 10 * kSecond);
-      WaitForSuspendedSink(server, 15);
       Shoot(game_turn ? game : floor, recorder, screen, &server,
             game_turn ? game_hits : floor_hits);
     }
@@ -815,9 +818,11 @@ void PlayingCpu(bench::ScreenWatch& screen, const harness::SoundServer& sound, G
 constexpr std::size_t kHeardFrames = 24000;
 
 // Clicks `shooter` until it sounds, and returns what the sink heard from the first loud sample
-// on; empty when nothing sounded within 30 s.
+// on; empty when nothing sounded within 30 s. A sound the capture did not hear whole (it missed
+// a cycle of the graph) is not the player's fault: it is counted in `unheard` and the shot
+// made again.
 std::vector<float> HeardShot(Shooter& shooter, bench::SinkTimeline& recorder,
-                             bench::ScreenWatch& screen) {
+                             bench::ScreenWatch& screen, int* unheard = nullptr) {
   const std::int64_t give_up = NowNs() + 30 * kSecond;
   int x = 0, y = 0;
   while (WaitForAim(shooter, give_up, &x, &y)) {
@@ -825,7 +830,9 @@ std::vector<float> HeardShot(Shooter& shooter, bench::SinkTimeline& recorder,
     const std::int64_t clicked = screen.Click(x, y);
     const auto loud = recorder.FirstLoudSampleSince(clicked, clicked + 2 * kSecond);
     if (!loud) continue;
-    return recorder.Samples(loud->frame, kHeardFrames, NowNs() + 5 * kSecond);
+    std::vector<float> heard = recorder.Samples(loud->frame, kHeardFrames, NowNs() + 5 * kSecond);
+    if (!recorder.MissedCyclesWithin(loud->frame, kHeardFrames)) return heard;
+    if (unheard != nullptr) ++*unheard;
   }
   return {};
 }
@@ -870,19 +877,19 @@ void IntactUnderLoad(bench::ScreenWatch& screen, bench::SinkTimeline& recorder, 
       SameSound(game_after_pause, game_reference, "game shot after a pause");
   const std::vector<float> floor_reference = HeardShot(floor_shooter, recorder, screen);
   WriteSamples(dir + "/game-reference.f32", game_reference);
-  int game_intact = 0, floor_intact = 0;
+  int game_intact = 0, floor_intact = 0, unheard = 0;
   {
     std::filesystem::create_directories(dir + "/load");
     const bench::BuildLoad load(dir + "/load", dir + "/load.log");
     // Every core busy before the first shot.
     SleepMs(3000);
     for (int shot = 0; shot < shots; ++shot) {
-      const std::vector<float> heard = HeardShot(game, recorder, screen);
+      const std::vector<float> heard = HeardShot(game, recorder, screen, &unheard);
       const bool same = SameSound(heard, game_reference, "game shot");
       if (!same) WriteSamples(dir + "/game-shot-" + std::to_string(shot) + ".f32", heard);
       game_intact += same;
-      floor_intact +=
-          SameSound(HeardShot(floor_shooter, recorder, screen), floor_reference, "floor burst");
+      floor_intact += SameSound(HeardShot(floor_shooter, recorder, screen, &unheard),
+                                floor_reference, "floor burst");
     }
   }
   floor.child->Stop(kStopGrace);
@@ -896,7 +903,10 @@ void IntactUnderLoad(bench::ScreenWatch& screen, bench::SinkTimeline& recorder, 
   WriteFigure(bench::kSoundHitOrder, stem + "_shots_intact_under_load", game_intact, "shots", 0);
   WriteFigure(bench::kSoundHitOrder, stem + "_floor_bursts_intact_under_load", floor_intact,
               "bursts", 0);
+  WriteRow({bench::kSoundHitOrder, "  sounds made again: the capture missed a cycle in them",
+            std::to_string(unheard), "-", "-", "-", Verdict::kInfo});
   WriteFigure(bench::kSoundHitOrder, stem + "_shots_under_load", shots, "shots", 0);
+  WriteFigure(bench::kSoundHitOrder, stem + "_sounds_unheard_under_load", unheard, "sounds", 0);
   WriteFigure(bench::kSoundHitOrder, stem + "_shot_after_pause_whole",
               after_pause_whole ? "yes" : "no", "-");
 }

@@ -208,14 +208,24 @@ bool WaitForAim(Shooter& shooter, std::int64_t give_up_ns, int* x, int* y) {
   return false;
 }
 
+// Waits up to `timeout_s` for the sink to suspend, as it does with nothing playing.
+void WaitForSuspendedSink(const harness::SoundServer& server, double timeout_s) {
+  const std::int64_t deadline = NowNs() + static_cast<std::int64_t>(timeout_s * kSecond);
+  while (server.SinkState() != "SUSPENDED" && NowNs() < deadline) SleepMs(200);
+}
+
 // Clicks until a click brings a sound, then notes the time from the click to the first loud
-// sample at the sink. With `server` given, whether the sink is suspended is noted before the
-// click (and the click waits 200 ms more, clear of pactl's own start).
+// sample at the sink. With `server` given (a cold hit), each click first waits for the sink to
+// suspend, since a click that found its target gone still woke the game's stream; whether the
+// sink is suspended is noted before the click (and the click waits 200 ms more, clear of
+// pactl's own start).
 void Shoot(Shooter& shooter, bench::SinkRecorder& recorder, bench::ScreenWatch& screen,
            const harness::SoundServer* server, Hits& hits) {
   const std::int64_t give_up = NowNs() + 30 * kSecond;
   int x = 0, y = 0;
-  while (WaitForAim(shooter, give_up, &x, &y)) {
+  for (int missed = 0; missed < 10; ++missed) {
+    if (server != nullptr) WaitForSuspendedSink(*server, 15);
+    if (!WaitForAim(shooter, server != nullptr ? NowNs() + 30 * kSecond : give_up, &x, &y)) break;
     bool suspended = false;
     if (server != nullptr) {
       suspended = server->SinkState() == "SUSPENDED";
@@ -233,7 +243,7 @@ void Shoot(Shooter& shooter, bench::SinkRecorder& recorder, bench::ScreenWatch& 
     ++hits.missed;
   }
   throw std::runtime_error(std::string("no click on the ") + shooter.Label() +
-                           " brought a sound within 30 s");
+                           " brought a sound (30 s of aiming, or 10 clicks)");
 }
 
 // Warm hits: the two clicked in turn, the order swapped every round, each click once the sink
@@ -252,15 +262,9 @@ void WarmHits(Shooter& game, Shooter& floor, bench::SinkRecorder& recorder,
   recorder.WaitForQuiet(200 * kMs, NowNs() + 5 * kSecond);
 }
 
-// Waits up to `timeout_s` for the sink to suspend, as it does with nothing playing.
-void WaitForSuspendedSink(const harness::SoundServer& server, double timeout_s) {
-  const std::int64_t deadline = NowNs() + static_cast<std::int64_t>(timeout_s * kSecond);
-  while (server.SinkState() != "SUSPENDED" && NowNs() < deadline) SleepMs(200);
-}
-
 // Cold hits: the two in turn, each after `silence_s` without a loud sample at the sink and
-// once the sink has suspended (waiting up to 15 s more for that: the game's stream goes idle
-// only once nobody has pressed in its window for 5 s).
+// once the sink has suspended (Shoot waits up to 15 s more for that: the game's stream goes
+// idle only once nobody has pressed in its window for 5 s).
 void ColdHits(Shooter& game, Shooter& floor, bench::SinkRecorder& recorder,
               bench::ScreenWatch& screen, const harness::SoundServer& server, int rounds,
               double silence_s, Hits& game_hits, Hits& floor_hits) {
@@ -269,7 +273,6 @@ void ColdHits(Shooter& game, Shooter& floor, bench::SinkRecorder& recorder,
     for (int turn = 0; turn < 2; ++turn) {
       const bool game_turn = (turn + round) % 2 == 0;
       recorder.WaitForQuiet(silence, NowNs() + silence + 10 * kSecond);
-      WaitForSuspendedSink(server, 15);
       Shoot(game_turn ? game : floor, recorder, screen, &server,
             game_turn ? game_hits : floor_hits);
     }
@@ -808,9 +811,11 @@ void PlayingCpu(bench::ScreenWatch& screen, const harness::SoundServer& sound, G
 constexpr std::size_t kHeardFrames = 24000;
 
 // Clicks `shooter` until it sounds, and returns what the sink heard from the first loud sample
-// on; empty when nothing sounded within 30 s.
+// on; empty when nothing sounded within 30 s. A sound the capture did not hear whole (it missed
+// a cycle of the graph) is not the player's fault: it is counted in `unheard` and the shot
+// made again.
 std::vector<float> HeardShot(Shooter& shooter, bench::SinkRecorder& recorder,
-                             bench::ScreenWatch& screen) {
+                             bench::ScreenWatch& screen, int* unheard = nullptr) {
   const std::int64_t give_up = NowNs() + 30 * kSecond;
   int x = 0, y = 0;
   while (WaitForAim(shooter, give_up, &x, &y)) {
@@ -818,7 +823,9 @@ std::vector<float> HeardShot(Shooter& shooter, bench::SinkRecorder& recorder,
     const std::int64_t clicked = screen.Click(x, y);
     const auto loud = recorder.FirstLoudSampleSince(clicked, clicked + 2 * kSecond);
     if (!loud) continue;
-    return recorder.Samples(loud->frame, kHeardFrames, NowNs() + 5 * kSecond);
+    std::vector<float> heard = recorder.Samples(loud->frame, kHeardFrames, NowNs() + 5 * kSecond);
+    if (!recorder.MissedCyclesWithin(loud->frame, kHeardFrames)) return heard;
+    if (unheard != nullptr) ++*unheard;
   }
   return {};
 }
@@ -850,24 +857,25 @@ bool SameSound(const std::vector<float>& heard, const std::vector<float>& refere
 
 // Shots of `game` and sounds of `floor` in turn, `shots` each, under a build's load (in
 // `dir`/`stem`load), each judged by its `whole`; a game shot not whole is kept as
-// `stem`game-shot-N.f32. The counts heard whole, the game's and the floor's.
+// `stem`game-shot-N.f32; sounds made again because the capture missed a cycle in them are
+// counted in `unheard`. The counts heard whole, the game's and the floor's.
 std::pair<int, int> ShotsUnderLoad(
     bench::ScreenWatch& screen, bench::SinkRecorder& recorder, Shooter& game, Shooter& floor,
     const std::string& dir, const std::string& stem, int shots,
     const std::function<bool(const std::vector<float>&)>& game_whole,
-    const std::function<bool(const std::vector<float>&)>& floor_whole) {
+    const std::function<bool(const std::vector<float>&)>& floor_whole, int* unheard) {
   int game_intact = 0, floor_intact = 0;
   std::filesystem::create_directories(dir + "/" + stem + "load");
   const bench::BuildLoad load(dir + "/" + stem + "load", dir + "/" + stem + "load.log");
   // Every core busy before the first shot.
   SleepMs(3000);
   for (int shot = 0; shot < shots; ++shot) {
-    const std::vector<float> heard = HeardShot(game, recorder, screen);
+    const std::vector<float> heard = HeardShot(game, recorder, screen, unheard);
     const bool whole = game_whole(heard);
     if (!whole)
       WriteSamples(dir + "/" + stem + "game-shot-" + std::to_string(shot) + ".f32", heard);
     game_intact += whole;
-    floor_intact += floor_whole(HeardShot(floor, recorder, screen));
+    floor_intact += floor_whole(HeardShot(floor, recorder, screen, unheard));
   }
   return {game_intact, floor_intact};
 }
@@ -897,6 +905,7 @@ void IntactUnderLoad(bench::ScreenWatch& screen, bench::SinkRecorder& recorder, 
       SameSound(game_after_pause, game_reference, "game shot after a pause");
   const std::vector<float> floor_reference = HeardShot(floor_shooter, recorder, screen);
   WriteSamples(dir + "/game-reference.f32", game_reference);
+  int unheard = 0;
   const auto [game_intact, floor_intact] = ShotsUnderLoad(
       screen, recorder, game, floor_shooter, dir, "", shots,
       [&](const std::vector<float>& heard) {
@@ -904,13 +913,17 @@ void IntactUnderLoad(bench::ScreenWatch& screen, bench::SinkRecorder& recorder, 
       },
       [&](const std::vector<float>& heard) {
         return SameSound(heard, floor_reference, "floor burst");
-      });
+      },
+      &unheard);
   floor.child->Stop(kStopGrace);
   WriteIntactRow("shot whole at 64", "native burst", game_intact, floor_intact, shots);
   WriteFigure(bench::kSoundHitOrder, "pw_64_shots_intact_under_load", game_intact, "shots", 0);
   WriteFigure(bench::kSoundHitOrder, "pw_64_floor_bursts_intact_under_load", floor_intact, "bursts",
               0);
+  WriteRow({bench::kSoundHitOrder, "  sounds made again: the capture missed a cycle in them",
+            std::to_string(unheard), "-", "-", "-", Verdict::kInfo});
   WriteFigure(bench::kSoundHitOrder, "pw_64_shots_under_load", shots, "shots", 0);
+  WriteFigure(bench::kSoundHitOrder, "pw_64_sounds_unheard_under_load", unheard, "sounds", 0);
   WriteFigure(bench::kSoundHitOrder, "pw_64_shot_after_pause_whole",
               after_pause_whole ? "yes" : "no", "-");
 }
@@ -961,8 +974,9 @@ void AlsaRows(bench::ScreenWatch& screen, bench::SinkRecorder& recorder,
   WriteHitRows(bench::kSoundHitOrder, "alsa_warm_hit",
                "warm hit on ALSA (SDL, pipewire-pulse), vs SDL2 client, same buffer", game_hits,
                floor_hits);
-  const auto [game_intact, floor_intact] =
-      ShotsUnderLoad(screen, recorder, game, floor_shooter, dir, "alsa-", shots, whole, whole);
+  int unheard = 0;
+  const auto [game_intact, floor_intact] = ShotsUnderLoad(
+      screen, recorder, game, floor_shooter, dir, "alsa-", shots, whole, whole, &unheard);
   floor.child->Stop(kStopGrace);
   game_up.child->Stop(kStopGrace);
   WriteIntactRow("shot whole on ALSA", "SDL2 client", game_intact, floor_intact, shots);
@@ -976,6 +990,7 @@ void AlsaRows(bench::ScreenWatch& screen, bench::SinkRecorder& recorder,
   WriteFigure(bench::kSoundHitOrder, "alsa_floor_shots_intact_under_load", floor_intact, "shots",
               0);
   WriteFigure(bench::kSoundHitOrder, "alsa_shots_under_load", shots, "shots", 0);
+  WriteFigure(bench::kSoundHitOrder, "alsa_sounds_unheard_under_load", unheard, "sounds", 0);
   WriteFigure(bench::kSoundHitOrder, "alsa_lowest_whole_shot_match", lowest_whole, "correlation",
               3);
   WriteFigure(bench::kSoundHitOrder, "alsa_hit_quantum_frames", game_quantum, "frames", 0);

@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "game/game_rules.h"
 #include "platform/ground/error_text.h"
 // The platform's own: the test prepares the connection as the application object would.
-#include "platform/media/outputs/sound_connection_internal.h"
+#include "platform/media/outputs/sound_connection_p.h"
 #include "support/game_window.h"
 #include "support/reported_errors.h"
 #include "support/without_sound.h"
@@ -46,9 +47,10 @@ TEST_F(SoundDevice, NoDeviceAtAllGivesOneErrorAtStartAndOnePerHit) {
   ExpectTheGameGoesOnWithoutSound(game, 4);
 }
 
-// No PipeWire, no PulseAudio (a runtime folder without their sockets, a server address where
-// none listens) and no ALSA device (a configuration that defines none): the one error says
-// what was tried, whether the connection was begun as the application started or at the open.
+// No PipeWire, no PulseAudio (a runtime folder without their sockets, or PipeWire's library
+// without its configuration; a server address where none listens) and no ALSA device (a
+// configuration that defines none): the one error says what was tried and why each way was not
+// there, whether the connection was begun as the application started or at the open.
 TEST_F(SoundDevice, NoServerAndNoDeviceSaysWhatWasTried) {
   QTemporaryDir runtime;
   ASSERT_TRUE(runtime.isValid());
@@ -56,31 +58,47 @@ TEST_F(SoundDevice, NoServerAndNoDeviceSaysWhatWasTried) {
   std::FILE* config = std::fopen(empty_config.c_str(), "w");
   ASSERT_NE(config, nullptr);
   std::fclose(config);
+  ASSERT_TRUE(QDir(runtime.path()).mkdir("no-pipewire-config"));
   const char* runtime_before = std::getenv("XDG_RUNTIME_DIR");
   const std::string kept = runtime_before != nullptr ? runtime_before : "";
   unsetenv("SDL_AUDIODRIVER");
   setenv("XDG_RUNTIME_DIR", runtime.path().toStdString().c_str(), 1);
   setenv("PULSE_SERVER", ("unix:" + runtime.filePath("none").toStdString()).c_str(), 1);
   setenv("ALSA_CONFIG_PATH", empty_config.c_str(), 1);
-  for (const bool begun_at_start : {true, false}) {
-    SCOPED_TRACE(begun_at_start);
-    if (begun_at_start) BeginSoundConnection({"test", "test"});
-    GameWindow game;
-    const std::vector<std::string> at_start = TakeReportedErrors();
-    ASSERT_EQ(at_start.size(), 1u);
-    EXPECT_EQ(at_start[0].rfind("No sound server found (PipeWire and PulseAudio are not running) "
-                                "and the default ALSA device could not be opened: ",
-                                0),
-              0u)
-        << at_start[0];
-    EXPECT_EQ(at_start[0].back(), '.') << at_start[0];
-    EXPECT_FALSE(game.form().MediaPlayer1->IsOpen());
+  struct Case {
+    bool pipewire_configured;
+    const char* pipewire_reason;
+  };
+  for (const Case& way : {Case{true, "PipeWire is not running (Host is down)"},
+                          Case{false, "PipeWire could not start: No such file or directory"}}) {
+    if (way.pipewire_configured) {
+      unsetenv("PIPEWIRE_CONFIG_DIR");
+    } else {
+      setenv("PIPEWIRE_CONFIG_DIR", runtime.filePath("no-pipewire-config").toStdString().c_str(),
+             1);
+    }
+    for (const bool begun_at_start : {true, false}) {
+      SCOPED_TRACE(std::string(way.pipewire_reason) + (begun_at_start ? ", begun" : ""));
+      if (begun_at_start) BeginSoundConnection({"test", "test"});
+      GameWindow game;
+      const std::vector<std::string> at_start = TakeReportedErrors();
+      ASSERT_EQ(at_start.size(), 1u);
+      EXPECT_EQ(at_start[0].rfind(std::string("No sound server found: ") + way.pipewire_reason +
+                                      "; PulseAudio is not running. The default ALSA device "
+                                      "could not be opened either: ",
+                                  0),
+                0u)
+          << at_start[0];
+      EXPECT_EQ(at_start[0].back(), '.') << at_start[0];
+      EXPECT_FALSE(game.form().MediaPlayer1->IsOpen());
+    }
   }
   if (runtime_before != nullptr) {
     setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);
   } else {
     unsetenv("XDG_RUNTIME_DIR");
   }
+  unsetenv("PIPEWIRE_CONFIG_DIR");
   unsetenv("PULSE_SERVER");
   unsetenv("ALSA_CONFIG_PATH");
 }

@@ -19,7 +19,7 @@
 #include "support/thread_watch.h"
 // The feed, the wake-up and the connection are the platform's own: the test watches the
 // thread that pulls the feed, which the player does not show.
-#include "platform/media/outputs/sound_connection_internal.h"
+#include "platform/media/outputs/sound_connection_p.h"
 #include "platform/media/shot/shot_feed_p.h"
 #include "platform/media/shot/wake_up_p.h"
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/media/outputs/sound_connection_internal.h"
+#include "platform/media/outputs/sound_connection_p.h"
 #include "platform/media/outputs/sound_output_p.h"
 #include "platform/media/shot/shot_feed_p.h"
 #include "platform/media/shot/sound_conversion_p.h"

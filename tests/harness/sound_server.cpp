@@ -119,11 +119,11 @@ MonitorRecording::MonitorRecording(const std::map<std::string, std::string>& env
       options);
   // The first quantum or two after the monitor is linked can be lost, so the recording counts
   // as started once a tenth of a second has arrived.
-  const std::uintmax_t started = sizeof(float) * kChannels * kRate / 10;
-  const bool recording = PollUntil(seconds(5), [this, started] {
+  constexpr std::uintmax_t kStarted = sizeof(float) * kChannels * kRate / 10;
+  const bool recording = PollUntil(seconds(5), [this] {
     std::error_code missing;
     const std::uintmax_t size = std::filesystem::file_size(file_, missing);
-    return (!missing && size >= started) || !parec_->Running();
+    return (!missing && size >= kStarted) || !parec_->Running();
   });
   if (!recording || !parec_->Running()) {
     throw std::runtime_error("parec recorded nothing from the monitor within 5 s; its log:\n" +

@@ -4,7 +4,9 @@
 # Checks what the platform's header names promise, from the includes of the tree's sources:
 #   name_p.h         private to its platform folder: included from that folder only (and by
 #                    the tests and fuzz targets, which look inside);
-#   name_internal.h  shared by the platform's folders: included from the platform only;
+#   name_internal.h  shared by the platform's folders: included from the platform only, and
+#                    itself including no private header (which would reach other folders
+#                    through it);
 # and that, of the components, only the form's own files (form*) include the form's header:
 # the controls reach their form through ControlParent.
 #
@@ -30,6 +32,8 @@ foreach(source IN LISTS sources)
     string(REGEX REPLACE "^platform/([^/]+)/.*" "\\1" header_folder "${header}")
     if(header MATCHES "_p\\.h$" AND NOT header_folder STREQUAL folder)
       string(APPEND faults "${source} includes ${header}, private to platform/${header_folder}\n")
+    elseif(header MATCHES "_p\\.h$" AND name MATCHES "_internal\\.h$")
+      string(APPEND faults "${source}, shared, includes ${header}, private to its folder\n")
     elseif(header MATCHES "_internal\\.h$" AND folder STREQUAL "")
       string(APPEND faults "${source} includes ${header}, internal to the platform\n")
     elseif(header STREQUAL "platform/components/form.h" AND folder STREQUAL "components"
@@ -41,5 +45,5 @@ endforeach()
 if(faults)
   message(FATAL_ERROR "${faults}")
 endif()
-message(STATUS "${count} files: each private header used in its folder, the internal ones in "
-               "the platform, the form's header by the form alone")
+message(STATUS "${count} files: each private header used in its folder and not shared on, "
+               "the internal ones in the platform, the form's header by the form alone")

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-#include "platform/media/outputs/sound_connection_internal.h"
+#include "platform/media/outputs/sound_connection_p.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -22,17 +22,9 @@ namespace {
 // The servers answer or fail well within this; past it the start goes on without sound.
 constexpr auto kPreparedWait = std::chrono::seconds(2);
 
-// The ALSA device through SDL, for a machine without a sound server. Tried only when no server
-// is running, which its failure says.
+// The ALSA device through SDL, for a machine without a sound server.
 OpenedOutput OpenAlsa(const SoundFormat& wanted, const StreamNames& names) {
-  OpenedOutput opened = SdlOutput::Open(wanted, "alsa", names);
-  if (auto* failure = std::get_if<OutputFailure>(&opened)) {
-    failure->text =
-        "No sound server found (PipeWire and PulseAudio are not running) and the default ALSA "
-        "device could not be opened: " +
-        failure->text;
-  }
-  return opened;
+  return SdlOutput::Open(wanted, "alsa", names);
 }
 
 // The ways to an output, in the order they are tried. The first that is there gives the
@@ -50,16 +42,18 @@ constexpr OutputWay kOutputWays[] = {
     {&OpenAlsa, false},
 };
 
-// What trying some ways gave: an output, a failure to report, or none of them there.
+// What trying some ways gave: an output, a failure to report, or none of them there, with
+// each one's reason in the order tried.
 OpenedOutput TryWays(bool servers, const SoundFormat& wanted, const StreamNames& names) {
-  OpenedOutput opened = OutputFailure{true, {}};
+  std::string reasons;
   for (const OutputWay& way : kOutputWays) {
     if (way.server != servers) continue;
-    opened = way.open(wanted, names);
+    OpenedOutput opened = way.open(wanted, names);
     const auto* failure = std::get_if<OutputFailure>(&opened);
     if (failure == nullptr || !failure->absent) return opened;
+    reasons += (reasons.empty() ? "" : "; ") + failure->text;
   }
-  return opened;
+  return OutputFailure{true, reasons};
 }
 
 OpenedOutput TryServers(const StreamNames& names) { return TryWays(true, {}, names); }
@@ -129,7 +123,12 @@ std::unique_ptr<SoundOutput> ConnectSoundOutput(const SoundFormat& wanted,
   } else {
     opened = preparation != nullptr ? TakePrepared(std::move(preparation)) : TryServers(names);
     if (const auto* failure = std::get_if<OutputFailure>(&opened); failure && failure->absent) {
+      const std::string servers = failure->text;
       opened = TryWays(false, wanted, names);
+      if (auto* device = std::get_if<OutputFailure>(&opened)) {
+        device->text = "No sound server found: " + servers +
+                       ". The default ALSA device could not be opened either: " + device->text;
+      }
     }
   }
   if (auto* failure = std::get_if<OutputFailure>(&opened)) throw EMCIDeviceError(failure->text);

@@ -3,14 +3,10 @@
 
 #pragma once
 
-#include <memory>
-#include <string>
+#include "platform/media/outputs/stream_names_internal.h"
 
-#include "platform/media/outputs/sound_format_p.h"
-#include "platform/media/outputs/sound_output_p.h"
-
-// Where sound goes: to the driver SDL_AUDIODRIVER names when it is set; otherwise to the
-// PipeWire server, else a PulseAudio server, else the default ALSA device.
+// The connection to the sound server, begun as the application starts (see
+// sound_connection_p.h for where it is taken).
 
 // Starts connecting to the sound server on a worker thread, so that the work is done by the
 // time the first sound opens; nothing when SDL_AUDIODRIVER is set, or when no thread can be had
@@ -20,10 +16,3 @@ void BeginSoundConnection(const StreamNames& names);
 
 // Drops a connection that BeginSoundConnection prepared and nobody took.
 void EndSoundConnection();
-
-// A stream for a sound in `wanted` format (which only a device may follow; servers take their
-// own): the one BeginSoundConnection prepared, if it is still there, else a new connection.
-// Throws EMCIDeviceError saying what was tried when none can be had, or when a server does not
-// answer within two seconds.
-std::unique_ptr<SoundOutput> ConnectSoundOutput(const SoundFormat& wanted,
-                                                const StreamNames& names);

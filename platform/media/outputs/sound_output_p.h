@@ -8,14 +8,9 @@
 
 #include "platform/media/outputs/output_result_p.h"
 #include "platform/media/outputs/sound_format_p.h"
+#include "platform/media/outputs/stream_names_internal.h"
 
 class SoundSource;
-
-// How a stream names itself to the sound server and the desktop's mixers.
-struct StreamNames {
-  std::string application;
-  std::string icon;
-};
 
 // A playback stream to a sound server or an audio device, in a format of its own choosing.
 // It pulls frames from its source on a thread of its own (the stream's thread) while it runs,

@@ -12,13 +12,13 @@
 // The burst is 100 ms of a 1 kHz square wave at half scale, loud from its first sample as the
 // game's shot is. The window is 200x120 at the screen's top-left corner.
 
-#include <X11/Xlib.h>
 #include <pipewire/pipewire.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 
+#include "floor_x_window.h"
 #include "mono_float_format.h"
 
 namespace {
@@ -122,19 +122,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot create the PipeWire stream\n", argv[0]);
     return 1;
   }
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) {
-    std::fprintf(stderr, "%s: cannot open the display\n", argv[0]);
-    return 1;
-  }
-  const int screen = DefaultScreen(display);
-  const Window window =
-      XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 200, 120, 0,
-                          BlackPixel(display, screen), WhitePixel(display, screen));
-  XStoreName(display, window, "Marrowtide sound floor");
-  XSelectInput(display, window, ButtonPressMask);
-  XMapWindow(display, window);
-  XFlush(display);
+  Display* display = bench::OpenFloorWindow(argv[0], "Marrowtide sound floor");
   for (;;) {
     XEvent event;
     XNextEvent(display, &event);

@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-// What the native programs clicked beside the game share: the burst they start on a press and
-// the small X window (Xlib) they are clicked in.
+// What the native programs clicked beside the game share: the burst they start on a press, and
+// the floors' X window (floor_x_window.h) with its loop of presses.
 //
 // The burst is 100 ms of a 1 kHz square wave at half scale, mono at 48 kHz, loud from its first
-// sample as the game's shot is. The window is 200x120 at the screen's top-left corner.
+// sample as the game's shot is.
 
 #pragma once
 
@@ -38,8 +38,8 @@ class Burst {
 };
 
 // Shows the window titled `title` and calls `on_press(data)` on the X thread at each button
-// press in it, for ever. Returns 1 after saying why on standard error when the display cannot
-// be opened.
-int ShowBurstWindow(const char* program, const char* title, void (*on_press)(void*), void* data);
+// press in it, for ever; exits, saying so as `program`, when there is no display.
+[[noreturn]] void ShowBurstWindow(const char* program, const char* title, void (*on_press)(void*),
+                                  void* data);
 
 }  // namespace bench

@@ -116,5 +116,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot create the PipeWire stream\n", argv[0]);
     return 1;
   }
-  return bench::ShowBurstWindow(argv[0], "Marrowtide sound floor", OnPress, &floor);
+  bench::ShowBurstWindow(argv[0], "Marrowtide sound floor", OnPress, &floor);
 }

@@ -100,5 +100,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot start a PulseAudio stream\n", argv[0]);
     return 1;
   }
-  return bench::ShowBurstWindow(argv[0], "Marrowtide PulseAudio peer", OnPress, &peer);
+  bench::ShowBurstWindow(argv[0], "Marrowtide PulseAudio peer", OnPress, &peer);
 }

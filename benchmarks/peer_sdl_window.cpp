@@ -54,5 +54,5 @@ int main(int, char** argv) {
   std::fprintf(stderr, "audio driver: %s, buffer %d frames\n", SDL_GetCurrentAudioDriver(),
                got.samples);
   SDL_PauseAudioDevice(device, 0);
-  return bench::ShowBurstWindow(argv[0], "Marrowtide SDL peer", OnPress, &peer);
+  bench::ShowBurstWindow(argv[0], "Marrowtide SDL peer", OnPress, &peer);
 }

@@ -9,11 +9,11 @@
 // ask for. The monitor gets samples as the sink mixes them, and the server hands them on at
 // once, in fragments of at most 128 frames: a fragment is stamped with the monotonic time it
 // came (its first sample; the others at 48 kHz after it, as sink_recorder.h stamps a cycle).
-// That is when the sink had mixed it, late by the server's and this loop's wake-ups (tens of
-// microseconds on a quiet machine, more under load), and early by the sink's own latency
-// before it would play it. The server's own timing (pa_stream_get_latency at the read) is not
-// used: it placed samples of a shot before the click that started it, by a few milliseconds,
-// while another stream held the sink at a longer latency.
+// That is when the sink had mixed it, late by the server's and this loop's wake-ups (neither
+// real-time), and early by the sink's own latency before it would play it. The server's own
+// timing (pa_stream_get_latency at the read) is not used: it placed samples of a shot up to
+// 1.5 ms before the click that started it while another stream held the sink at a longer
+// latency.
 
 #pragma once
 

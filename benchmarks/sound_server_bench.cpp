@@ -19,7 +19,10 @@
 //    (marrowtide_peer_sdl_window, marrowtide_peer_pulse_window);
 //  - the game's PulseAudio output on PulseAudio's own daemon (started beside the PipeWire
 //    stack, with its own null sink), against a native PulseAudio client asking for the least
-//    latency, the same peers beside it, and its shot whole under a build's load.
+//    latency, the same peers beside it, and its shot whole under a build's load;
+//  - on the game's ALSA way (SDL's driver, where no sound server is found; alsa_route.h): warm
+//    hits and the shot whole under a build's load, against an SDL2 client with the same buffer
+//    on the same device (marrowtide_floor_sdl_window).
 //
 // Clicks are XTest events sent from here; the sink is heard through a passive capture of its
 // monitor (sink_recorder.h), whose buffers carry the graph's own monotonic time; on PulseAudio's
@@ -39,22 +42,27 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "alsa_route.h"
 #include "build_load.h"
 #include "first_frame.h"
 #include "harness/child_process.h"
 #include "harness/sound_server.h"
 #include "harness/x_display.h"
+#include "mono_float_format.h"
 #include "proc_usage.h"
 #include "pulse_sink_recorder.h"
 #include "results.h"
 #include "screen_watch.h"
 #include "sink_recorder.h"
+#include "support/heard_sound.h"
 
 namespace {
 
@@ -675,8 +683,8 @@ void TickToPhoton(bench::ScreenWatch& screen, GameShooter& game, std::int64_t ga
 }
 
 // Whether MARROWTIDE_BENCH_PARTS (a list such as "hits,intact") names `part`; all are wanted
-// where it is unset: startup, waiting, photon, hits, playing, peers, intact, pulse, pulsed,
-// pulsed-load.
+// where it is unset: startup, waiting, photon, hits, playing, peers, intact, pulse, alsa,
+// pulsed, pulsed-load.
 bool Wanted(const std::string& part) {
   const char* parts = std::getenv("MARROWTIDE_BENCH_PARTS");
   if (parts == nullptr || *parts == '\0') return true;
@@ -862,12 +870,50 @@ bool SameSound(const std::vector<float>& heard, const std::vector<float>& refere
   return true;
 }
 
-// The shot whole under a build's load: the game's shots and the native client's bursts in turn,
+// Shots of `game` and sounds of `floor` in turn, `shots` each, under a build's load (in
+// `dir`/`stem`load), each judged by its `whole`; a game shot not whole is kept as
+// `stem`game-shot-N.f32; sounds made again because the capture missed a cycle in them are
+// counted in `unheard`. The counts heard whole, the game's and the floor's.
+std::pair<int, int> ShotsUnderLoad(
+    bench::ScreenWatch& screen, bench::SinkTimeline& recorder, Shooter& game, Shooter& floor,
+    const std::string& dir, const std::string& stem, int shots,
+    const std::function<bool(const std::vector<float>&)>& game_whole,
+    const std::function<bool(const std::vector<float>&)>& floor_whole, int* unheard) {
+  int game_intact = 0, floor_intact = 0;
+  std::filesystem::create_directories(dir + "/" + stem + "load");
+  const bench::BuildLoad load(dir + "/" + stem + "load", dir + "/" + stem + "load.log");
+  // Every core busy before the first shot.
+  SleepMs(3000);
+  for (int shot = 0; shot < shots; ++shot) {
+    const std::vector<float> heard = HeardShot(game, recorder, screen, unheard);
+    const bool whole = game_whole(heard);
+    if (!whole)
+      WriteSamples(dir + "/" + stem + "game-shot-" + std::to_string(shot) + ".f32", heard);
+    game_intact += whole;
+    floor_intact += floor_whole(HeardShot(floor, recorder, screen, unheard));
+  }
+  return {game_intact, floor_intact};
+}
+
+// The row of the shots heard whole under load, against `floor`'s sounds.
+void WriteIntactRow(const std::string& what, const std::string& floor, int game_intact,
+                    int floor_intact, int shots) {
+  WriteRow({bench::kSoundHitOrder,
+            what + " under make -j" + std::to_string(std::thread::hardware_concurrency()) +
+                ", vs " + floor,
+            std::to_string(game_intact) + " of " + std::to_string(shots),
+            std::to_string(floor_intact) + " of " + std::to_string(shots), "-",
+            ">= " + std::to_string(shots - shots / 200) + " of " + std::to_string(shots),
+            game_intact >= shots - shots / 200 ? Verdict::kMet : Verdict::kMissed});
+}
+
+// The shot whole under a build's load: the game's shots and `floor_label`'s sounds in turn,
 // each compared with its first one, heard before the load started. Its row says `what` (as
 // "shot whole at 64"), its figures are named from `stem` (as "pw_64").
 void IntactUnderLoad(bench::ScreenWatch& screen, bench::SinkTimeline& recorder, GameShooter& game,
                      const FloorAt& floor_at, const std::string& dir, int shots,
-                     const std::string& what, const std::string& stem) {
+                     const std::string& what, const std::string& floor_label,
+                     const std::string& stem) {
   RunningFloor floor = StartFloor(screen, floor_at);
   FloorShooter floor_shooter(screen, floor.window);
   // Each warm: the first shot after a pause is compared with the next, not kept.
@@ -877,29 +923,18 @@ void IntactUnderLoad(bench::ScreenWatch& screen, bench::SinkTimeline& recorder, 
       SameSound(game_after_pause, game_reference, "game shot after a pause");
   const std::vector<float> floor_reference = HeardShot(floor_shooter, recorder, screen);
   WriteSamples(dir + "/game-reference.f32", game_reference);
-  int game_intact = 0, floor_intact = 0, unheard = 0;
-  {
-    std::filesystem::create_directories(dir + "/load");
-    const bench::BuildLoad load(dir + "/load", dir + "/load.log");
-    // Every core busy before the first shot.
-    SleepMs(3000);
-    for (int shot = 0; shot < shots; ++shot) {
-      const std::vector<float> heard = HeardShot(game, recorder, screen, &unheard);
-      const bool same = SameSound(heard, game_reference, "game shot");
-      if (!same) WriteSamples(dir + "/game-shot-" + std::to_string(shot) + ".f32", heard);
-      game_intact += same;
-      floor_intact += SameSound(HeardShot(floor_shooter, recorder, screen, &unheard),
-                                floor_reference, "floor burst");
-    }
-  }
+  int unheard = 0;
+  const auto [game_intact, floor_intact] = ShotsUnderLoad(
+      screen, recorder, game, floor_shooter, dir, "", shots,
+      [&](const std::vector<float>& heard) {
+        return SameSound(heard, game_reference, "game shot");
+      },
+      [&](const std::vector<float>& heard) {
+        return SameSound(heard, floor_reference, "floor burst");
+      },
+      &unheard);
   floor.child->Stop(kStopGrace);
-  WriteRow({bench::kSoundHitOrder,
-            what + " under make -j" + std::to_string(std::thread::hardware_concurrency()) +
-                ", vs native burst",
-            std::to_string(game_intact) + " of " + std::to_string(shots),
-            std::to_string(floor_intact) + " of " + std::to_string(shots), "-",
-            ">= " + std::to_string(shots - shots / 200) + " of " + std::to_string(shots),
-            game_intact >= shots - shots / 200 ? Verdict::kMet : Verdict::kMissed});
+  WriteIntactRow(what, floor_label, game_intact, floor_intact, shots);
   WriteFigure(bench::kSoundHitOrder, stem + "_shots_intact_under_load", game_intact, "shots", 0);
   WriteFigure(bench::kSoundHitOrder, stem + "_floor_bursts_intact_under_load", floor_intact,
               "bursts", 0);
@@ -1004,10 +1039,79 @@ void PulseDaemonRows(bench::ScreenWatch& screen, const bench::Picture& picture,
     // Beside a client that leaves the sink at the latency the game asks for, not the least.
     IntactUnderLoad(screen, recorder, shooter,
                     {{MARROWTIDE_PEER_PULSE_WINDOW, "default"}, client("load_peer_pulse.log")},
-                    logs, shots,
-                    "shot whole on PulseAudio's own daemon (beside default attributes)", "pulsed");
+                    logs, shots, "shot whole on PulseAudio's own daemon",
+                    "default-attribute client", "pulsed");
   }
   game.child->Stop(kStopGrace);
+}
+
+// The game on its ALSA way (alsa_route.h) beside the SDL2 floor on the same device with the
+// same buffer, both playing the shot: warm hits, then each's shot whole under a build's load,
+// `shots` of each in turn. `game_options` and `floor_at` are made for the route.
+void AlsaRows(bench::ScreenWatch& screen, bench::SinkTimeline& recorder,
+              const harness::SoundServer& sound, const bench::Picture& picture,
+              const harness::ChildOptions& game_options, const FloorAt& floor_at,
+              const std::string& dir, int hits, int shots) {
+  bench::Started game_up = bench::StartAndWaitForFrame(
+      screen, {"the game on ALSA", {MARROWTIDE_EXECUTABLE}}, picture, game_options);
+  GameShooter game(screen, picture, game_up.window);
+  game.ClickStart();
+  RunningFloor floor = StartFloor(screen, floor_at);
+  FloorShooter floor_shooter(screen, floor.window);
+  const std::vector<float> expected = ReadWavFile(MARROWTIDE_GUNSHOT, bench::kStreamRate);
+  double lowest_whole = 1;
+  const auto whole = [&](const std::vector<float>& heard) {
+    const double match = bench::ShotMatch(heard, expected);
+    if (match <= bench::kWholeShotMatch) return false;
+    lowest_whole = std::min(lowest_whole, match);
+    return true;
+  };
+  // Before load; each heard alone, so that the graph's period while it plays is its own.
+  const auto reference = [&](Shooter& shooter, std::uint32_t* quantum) {
+    recorder.ResetLargestBuffer();
+    const bool heard_whole = whole(HeardShot(shooter, recorder, screen));
+    *quantum = recorder.LargestBufferFrames();
+    return heard_whole;
+  };
+  std::uint32_t game_quantum = 0, floor_quantum = 0;
+  const bool game_whole = reference(game, &game_quantum);
+  const bool floor_whole = reference(floor_shooter, &floor_quantum);
+  // Both reach the sink through ALSA only, the server seeing the PulseAudio plugin's streams,
+  // and with the same buffer.
+  std::map<std::string, std::string> buffers = bench::PulseBuffers(sound);
+  const std::string& game_buffer = buffers["ALSA plug-in [marrowtide]"];
+  const std::string& floor_buffer = buffers["ALSA plug-in [marrowtide_floor_sdl_window]"];
+  if (game_buffer.empty()) throw std::runtime_error("the game is not on its ALSA way");
+  if (game_buffer != floor_buffer) {
+    throw std::runtime_error("the SDL2 client's buffer (" + floor_buffer + ") is not the game's (" +
+                             game_buffer + "); MARROWTIDE_BENCH_ALSA_FRAMES sets the client's");
+  }
+  Hits game_hits, floor_hits;
+  WarmHits(game, floor_shooter, recorder, screen, hits, game_hits, floor_hits);
+  WriteHitRows(bench::kSoundHitOrder, "alsa_warm_hit",
+               "warm hit on ALSA (SDL, pipewire-pulse), vs SDL2 client, same buffer", game_hits,
+               floor_hits);
+  int unheard = 0;
+  const auto [game_intact, floor_intact] = ShotsUnderLoad(
+      screen, recorder, game, floor_shooter, dir, "alsa-", shots, whole, whole, &unheard);
+  floor.child->Stop(kStopGrace);
+  game_up.child->Stop(kStopGrace);
+  WriteIntactRow("shot whole on ALSA", "SDL2 client", game_intact, floor_intact, shots);
+  WriteRow({bench::kSoundHitOrder, "  ALSA plugin's buffer at pipewire-pulse, from SDL's",
+            game_buffer, floor_buffer, "-", "-", Verdict::kInfo});
+  WriteRow({bench::kSoundHitOrder, "  graph period while each plays on ALSA, before load",
+            std::to_string(game_quantum) + " frames" + (game_whole ? "" : " (shot NOT whole)"),
+            std::to_string(floor_quantum) + " frames" + (floor_whole ? "" : " (shot NOT whole)"),
+            "-", "-", Verdict::kInfo});
+  WriteFigure(bench::kSoundHitOrder, "alsa_shots_intact_under_load", game_intact, "shots", 0);
+  WriteFigure(bench::kSoundHitOrder, "alsa_floor_shots_intact_under_load", floor_intact, "shots",
+              0);
+  WriteFigure(bench::kSoundHitOrder, "alsa_shots_under_load", shots, "shots", 0);
+  WriteFigure(bench::kSoundHitOrder, "alsa_sounds_unheard_under_load", unheard, "sounds", 0);
+  WriteFigure(bench::kSoundHitOrder, "alsa_lowest_whole_shot_match", lowest_whole, "correlation",
+              3);
+  WriteFigure(bench::kSoundHitOrder, "alsa_hit_quantum_frames", game_quantum, "frames", 0);
+  WriteFigure(bench::kSoundHitOrder, "alsa_hit_floor_quantum_frames", floor_quantum, "frames", 0);
 }
 
 void Run(int argc, char** argv) {
@@ -1125,7 +1229,7 @@ void Run(int argc, char** argv) {
   }
   if (Wanted("intact")) {
     IntactUnderLoad(screen, recorder, game_shooter, floor_at("warm", "64/48000"), dir, shots,
-                    "shot whole at 64", "pw_64");
+                    "shot whole at 64", "native burst", "pw_64");
   }
   game_up.child->Stop(kStopGrace);
   WriteRow({bench::kRunningOrder, "  CPU per warm hit (click, sound, repaint), above running",
@@ -1151,6 +1255,18 @@ void Run(int argc, char** argv) {
     game_with("PIPEWIRE_REMOTE", "no-such-server", "game_pulse.log", [&](GameShooter& game) {
       PulseHits(screen, recorder, game, floor_at("warm", "256/48000"), hits);
     });
+  }
+  if (Wanted("alsa")) {
+    const bench::AlsaRoute route(sound, dir);
+    const auto on_alsa = [&](const std::string& log) {
+      harness::ChildOptions options = client(log);
+      route.ApplyTo(options);
+      return options;
+    };
+    AlsaRows(screen, recorder, sound, picture, on_alsa("game_alsa.log"),
+             {{MARROWTIDE_FLOOR_SDL_WINDOW, bench::AlsaFloorFrames(), MARROWTIDE_GUNSHOT},
+              on_alsa("floor_sdl.log")},
+             dir, hits, shots);
   }
   if (Wanted("hits")) {
     // At the graph's default period, as a user may set it.

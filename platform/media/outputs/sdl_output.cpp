@@ -18,8 +18,13 @@ namespace {
 
 // Frames per device buffer we ask for: 256 frames is about 5.8 ms at 44.1 kHz (5.3 ms at 48 kHz),
 // well under what a player notices between a hit and its shot, while a callback that only copies
-// memory still has ample time per buffer on a desktop scheduler. SDL may grant another size if
-// the hardware insists; then it is used as is rather than re-buffered, which would add latency.
+// memory still has ample time per buffer on a desktop scheduler. On a card's usual default
+// device, dmix, SDL is granted dmix's own period (1024 frames unless the card is set up
+// otherwise) whatever is asked; the size counts where the device takes it. Smaller sizes were
+// heard no sooner on the one ALSA route the benchmarks can make, a sound server behind
+// alsa-lib's PulseAudio plugin, whose own queue also hides whether SDL keeps up with them
+// (docs/performance.md, "The ALSA way"). SDL may grant another size if the hardware insists;
+// then it is used as is rather than re-buffered, which would add latency.
 constexpr Uint16 kRequestedFrames = 256;
 // The device rate stays within these, so a period lasts at most 32 ms whatever the file's rate:
 // closing never waits long for the device's thread.

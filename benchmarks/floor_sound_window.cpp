@@ -8,9 +8,6 @@
 //   marrowtide_floor_sound_window warm   the stream runs from the start, playing silence
 //   marrowtide_floor_sound_window cold   the stream is inactive until the press and goes
 //                                        inactive again once the burst has been handed over
-//
-// The burst is 100 ms of a 1 kHz square wave at half scale, loud from its first sample as the
-// game's shot is. The window is 200x120 at the screen's top-left corner.
 
 #include <pipewire/pipewire.h>
 
@@ -18,21 +15,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "floor_x_window.h"
+#include "burst_window.h"
 #include "mono_float_format.h"
 
 namespace {
-
-constexpr int kBurstFrames = bench::kStreamRate / 10;
-constexpr int kSquareHalfPeriod = bench::kStreamRate / 1000 / 2;
 
 struct Floor {
   pw_thread_loop* loop = nullptr;
   pw_stream* stream = nullptr;
   bool cold = false;
   std::atomic<bool> burst_asked{false};
-  int burst_left = 0;  // frames of the burst still to play; data thread only
-  int burst_done = 0;
+  bench::Burst burst;  // data thread only
 };
 
 // On the main loop: the burst has been handed over, so the cold stream sleeps again, unless
@@ -58,20 +51,10 @@ void Process(void* data) {
   if (buffer->requested > 0 && buffer->requested < frames) {
     frames = static_cast<std::uint32_t>(buffer->requested);
   }
-  if (floor->burst_asked.exchange(false)) {
-    floor->burst_left = kBurstFrames;
-    floor->burst_done = 0;
-  }
-  const bool burst_ends = floor->burst_left > 0 && floor->burst_left <= static_cast<int>(frames);
-  for (std::uint32_t i = 0; i < frames; ++i) {
-    if (floor->burst_left > 0) {
-      samples[i] = (floor->burst_done / kSquareHalfPeriod) % 2 == 0 ? 0.5f : -0.5f;
-      ++floor->burst_done;
-      --floor->burst_left;
-    } else {
-      samples[i] = 0.0f;
-    }
-  }
+  if (floor->burst_asked.exchange(false)) floor->burst.Start();
+  const bool was_playing = floor->burst.Playing();
+  floor->burst.Fill(samples, static_cast<int>(frames));
+  const bool burst_ends = was_playing && !floor->burst.Playing();
   out.chunk->offset = 0;
   out.chunk->stride = sizeof(float);
   out.chunk->size = frames * sizeof(float);
@@ -87,6 +70,17 @@ const pw_stream_events kEvents = [] {
   events.process = Process;
   return events;
 }();
+
+// On the X thread: a press asks for a burst, waking the cold stream first.
+void OnPress(void* data) {
+  auto* floor = static_cast<Floor*>(data);
+  floor->burst_asked = true;
+  if (floor->cold) {
+    pw_thread_loop_lock(floor->loop);
+    pw_stream_set_active(floor->stream, true);
+    pw_thread_loop_unlock(floor->loop);
+  }
+}
 
 bool StartStream(Floor& floor) {
   floor.loop = pw_thread_loop_new("floor-sound", nullptr);
@@ -122,16 +116,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot create the PipeWire stream\n", argv[0]);
     return 1;
   }
-  Display* display = bench::OpenFloorWindow(argv[0], "Marrowtide sound floor");
-  for (;;) {
-    XEvent event;
-    XNextEvent(display, &event);
-    if (event.type != ButtonPress) continue;
-    floor.burst_asked = true;
-    if (floor.cold) {
-      pw_thread_loop_lock(floor.loop);
-      pw_stream_set_active(floor.stream, true);
-      pw_thread_loop_unlock(floor.loop);
-    }
-  }
+  bench::ShowBurstWindow(argv[0], "Marrowtide sound floor", OnPress, &floor);
 }

@@ -13,16 +13,24 @@
 //  - a hit, click to the first loud sample at the sink, warm (the previous shot ended under a
 //    second ago) and cold (after a silence long enough for the sink to suspend), against a
 //    native PipeWire client of our own that starts a burst on a click
-//    (marrowtide_floor_sound_window), the two clicked in turn; the game's CPU per hit.
+//    (marrowtide_floor_sound_window), the two clicked in turn; the game's CPU per hit;
+//  - the programs a player would otherwise run, each clicked in turn with the game: an SDL2
+//    game with a 1024-sample buffer and a PulseAudio client with default buffer attributes
+//    (marrowtide_peer_sdl_window, marrowtide_peer_pulse_window);
+//  - the game's PulseAudio output on PulseAudio's own daemon (started beside the PipeWire
+//    stack, with its own null sink), against a native PulseAudio client asking for the least
+//    latency, the same peers beside it, and its shot whole under a build's load;
 //  - on the game's ALSA way (SDL's driver, where no sound server is found; alsa_route.h): warm
 //    hits and the shot whole under a build's load, against an SDL2 client with the same buffer
 //    on the same device (marrowtide_floor_sdl_window).
 //
 // Clicks are XTest events sent from here; the sink is heard through a passive capture of its
-// monitor (sink_recorder.h), whose buffers carry the graph's own monotonic time.
+// monitor (sink_recorder.h), whose buffers carry the graph's own monotonic time; on PulseAudio's
+// daemon through its own capture of the monitor (pulse_sink_recorder.h).
 //
-// Usage: marrowtide_sound_server_bench [ROUNDS [HITS [WAIT_SECONDS [SILENCE_SECONDS]]]]
-//        (defaults 40, 30, 10 and 6); the programs' logs go to MARROWTIDE_BENCH_LOG_DIR if set.
+// Usage: marrowtide_sound_server_bench [ROUNDS [HITS [WAIT_SECONDS [SILENCE_SECONDS [SHOTS]]]]]
+//        (defaults 40, 30, 10, 6 and 200); the programs' logs go to MARROWTIDE_BENCH_LOG_DIR if
+//        set.
 
 #include <unistd.h>
 
@@ -50,6 +58,7 @@
 #include "harness/x_display.h"
 #include "mono_float_format.h"
 #include "proc_usage.h"
+#include "pulse_sink_recorder.h"
 #include "results.h"
 #include "screen_watch.h"
 #include "sink_recorder.h"
@@ -117,6 +126,8 @@ class Shooter {
   virtual const char* Label() const = 0;
   // Where to click next for a sound, in screen coordinates; false when nothing to click yet.
   virtual bool Aim(int* x, int* y) = 0;
+  // How long after a click its sound may come.
+  virtual std::int64_t HeardWithinNs() const { return 2 * kSecond; }
 };
 
 // The game after Start: aims at a target that is up.
@@ -219,7 +230,7 @@ void WaitForSuspendedSink(const harness::SoundServer& server, double timeout_s) 
 // suspend, since a click that found its target gone still woke the game's stream; whether the
 // sink is suspended is noted before the click (and the click waits 200 ms more, clear of
 // pactl's own start).
-void Shoot(Shooter& shooter, bench::SinkRecorder& recorder, bench::ScreenWatch& screen,
+void Shoot(Shooter& shooter, bench::SinkTimeline& recorder, bench::ScreenWatch& screen,
            const harness::SoundServer* server, Hits& hits) {
   const std::int64_t give_up = NowNs() + 30 * kSecond;
   int x = 0, y = 0;
@@ -234,7 +245,7 @@ void Shoot(Shooter& shooter, bench::SinkRecorder& recorder, bench::ScreenWatch& 
     std::int64_t sent_within = 0;
     const std::int64_t clicked = screen.Click(x, y, &sent_within);
     hits.click_uncertainty_ns = std::max(hits.click_uncertainty_ns, sent_within);
-    const auto loud = recorder.FirstLoudSince(clicked, clicked + 2 * kSecond);
+    const auto loud = recorder.FirstLoudSince(clicked, clicked + shooter.HeardWithinNs());
     if (loud) {
       hits.latency_ms.push_back((*loud - clicked) / 1e6);
       if (suspended) ++hits.sink_suspended;
@@ -248,7 +259,7 @@ void Shoot(Shooter& shooter, bench::SinkRecorder& recorder, bench::ScreenWatch& 
 
 // Warm hits: the two clicked in turn, the order swapped every round, each click once the sink
 // has been quiet for 200 ms; so the game's previous shot ended about half a second before.
-void WarmHits(Shooter& game, Shooter& floor, bench::SinkRecorder& recorder,
+void WarmHits(Shooter& game, Shooter& floor, bench::SinkTimeline& recorder,
               bench::ScreenWatch& screen, int rounds, Hits& game_hits, Hits& floor_hits) {
   Hits unused;
   for (int round = -1; round < rounds; ++round) {
@@ -265,7 +276,7 @@ void WarmHits(Shooter& game, Shooter& floor, bench::SinkRecorder& recorder,
 // Cold hits: the two in turn, each after `silence_s` without a loud sample at the sink and
 // once the sink has suspended (Shoot waits up to 15 s more for that: the game's stream goes
 // idle only once nobody has pressed in its window for 5 s).
-void ColdHits(Shooter& game, Shooter& floor, bench::SinkRecorder& recorder,
+void ColdHits(Shooter& game, Shooter& floor, bench::SinkTimeline& recorder,
               bench::ScreenWatch& screen, const harness::SoundServer& server, int rounds,
               double silence_s, Hits& game_hits, Hits& floor_hits) {
   const auto silence = static_cast<std::int64_t>(silence_s * kSecond);
@@ -279,17 +290,20 @@ void ColdHits(Shooter& game, Shooter& floor, bench::SinkRecorder& recorder,
   }
 }
 
-// The game's hits beside the floor's, each pair taken in one round.
+// The game's hits beside the floor's, each pair taken in one round; a `target` of "-..." makes
+// an info row.
 void WriteHitRows(int order, const std::string& name, const std::string& what, const Hits& game,
-                  const Hits& floor) {
+                  const Hits& floor, const std::string& target = "<= +0.5 ms") {
   std::vector<double> differences;
   for (std::size_t i = 0; i < std::min(game.latency_ms.size(), floor.latency_ms.size()); ++i)
     differences.push_back(game.latency_ms[i] - floor.latency_ms[i]);
   const Summary g = Summarize(game.latency_ms), f = Summarize(floor.latency_ms);
   const Summary d = Summarize(differences);
   WriteRow({order, what + " (" + std::to_string(d.count) + " pairs)", MedianAndIqr(g, 2, "ms"),
-            MedianAndIqr(f, 2, "ms"), MedianAndIqr(d, 2, "ms"), "<= +0.5 ms",
-            d.median <= 0.5 ? Verdict::kMet : Verdict::kMissed});
+            MedianAndIqr(f, 2, "ms"), MedianAndIqr(d, 2, "ms"), target,
+            target[0] == '-'  ? Verdict::kInfo
+            : d.median <= 0.5 ? Verdict::kMet
+                              : Verdict::kMissed});
   WriteFigure(order, name + "_ms", g.median, "ms");
   WriteFigure(order, name + "_p25_ms", g.p25, "ms");
   WriteFigure(order, name + "_p75_ms", g.p75, "ms");
@@ -669,7 +683,8 @@ void TickToPhoton(bench::ScreenWatch& screen, GameShooter& game, std::int64_t ga
 }
 
 // Whether MARROWTIDE_BENCH_PARTS (a list such as "hits,intact") names `part`; all are wanted
-// where it is unset: startup, waiting, photon, hits, playing, intact, pulse, alsa.
+// where it is unset: startup, waiting, photon, hits, playing, peers, intact, pulse, alsa,
+// pulsed, pulsed-load.
 bool Wanted(const std::string& part) {
   const char* parts = std::getenv("MARROWTIDE_BENCH_PARTS");
   if (parts == nullptr || *parts == '\0') return true;
@@ -694,13 +709,13 @@ RunningFloor StartFloor(bench::ScreenWatch& screen, const FloorAt& floor) {
   running.child = std::make_unique<harness::ChildProcess>(floor.argv, floor.options);
   running.window = screen.WaitForMap(kFloorWidth, kFloorHeight, NowNs() + 10 * kSecond);
   if (running.window == 0)
-    throw std::runtime_error("the " + floor.argv[1] + " floor showed no window");
+    throw std::runtime_error("the " + floor.argv.back() + " floor showed no window");
   return running;
 }
 
 // Warm and cold hits of `game` against the native client at the same period (`quantum`, in
 // frames); `after_warm` runs once the warm hits are done. Writes their rows.
-void HitsAt(bench::ScreenWatch& screen, bench::SinkRecorder& recorder,
+void HitsAt(bench::ScreenWatch& screen, bench::SinkTimeline& recorder,
             const harness::SoundServer& sound, GameShooter& game, const FloorAt& warm_floor,
             const FloorAt& cold_floor, const std::string& quantum, int hits, double silence_s,
             const std::function<void()>& after_warm) {
@@ -745,7 +760,7 @@ void HitsAt(bench::ScreenWatch& screen, bench::SinkRecorder& recorder,
 
 // Warm hits of the game through its PulseAudio output against the native PipeWire client at
 // 256, the graph's default period; writes their row.
-void PulseHits(bench::ScreenWatch& screen, bench::SinkRecorder& recorder, GameShooter& game,
+void PulseHits(bench::ScreenWatch& screen, bench::SinkTimeline& recorder, GameShooter& game,
                const FloorAt& warm_floor, int hits) {
   Hits game_hits, floor_hits;
   RunningFloor floor = StartFloor(screen, warm_floor);
@@ -814,7 +829,7 @@ constexpr std::size_t kHeardFrames = 24000;
 // on; empty when nothing sounded within 30 s. A sound the capture did not hear whole (it missed
 // a cycle of the graph) is not the player's fault: it is counted in `unheard` and the shot
 // made again.
-std::vector<float> HeardShot(Shooter& shooter, bench::SinkRecorder& recorder,
+std::vector<float> HeardShot(Shooter& shooter, bench::SinkTimeline& recorder,
                              bench::ScreenWatch& screen, int* unheard = nullptr) {
   const std::int64_t give_up = NowNs() + 30 * kSecond;
   int x = 0, y = 0;
@@ -860,7 +875,7 @@ bool SameSound(const std::vector<float>& heard, const std::vector<float>& refere
 // `stem`game-shot-N.f32; sounds made again because the capture missed a cycle in them are
 // counted in `unheard`. The counts heard whole, the game's and the floor's.
 std::pair<int, int> ShotsUnderLoad(
-    bench::ScreenWatch& screen, bench::SinkRecorder& recorder, Shooter& game, Shooter& floor,
+    bench::ScreenWatch& screen, bench::SinkTimeline& recorder, Shooter& game, Shooter& floor,
     const std::string& dir, const std::string& stem, int shots,
     const std::function<bool(const std::vector<float>&)>& game_whole,
     const std::function<bool(const std::vector<float>&)>& floor_whole, int* unheard) {
@@ -892,10 +907,13 @@ void WriteIntactRow(const std::string& what, const std::string& floor, int game_
             game_intact >= shots - shots / 200 ? Verdict::kMet : Verdict::kMissed});
 }
 
-// The shot whole under a build's load: the game's shots and the native client's bursts at 64
-// frames in turn, each compared with its first one, heard before the load started.
-void IntactUnderLoad(bench::ScreenWatch& screen, bench::SinkRecorder& recorder, GameShooter& game,
-                     const FloorAt& floor_at, const std::string& dir, int shots) {
+// The shot whole under a build's load: the game's shots and `floor_label`'s sounds in turn,
+// each compared with its first one, heard before the load started. Its row says `what` (as
+// "shot whole at 64"), its figures are named from `stem` (as "pw_64").
+void IntactUnderLoad(bench::ScreenWatch& screen, bench::SinkTimeline& recorder, GameShooter& game,
+                     const FloorAt& floor_at, const std::string& dir, int shots,
+                     const std::string& what, const std::string& floor_label,
+                     const std::string& stem) {
   RunningFloor floor = StartFloor(screen, floor_at);
   FloorShooter floor_shooter(screen, floor.window);
   // Each warm: the first shot after a pause is compared with the next, not kept.
@@ -916,22 +934,121 @@ void IntactUnderLoad(bench::ScreenWatch& screen, bench::SinkRecorder& recorder, 
       },
       &unheard);
   floor.child->Stop(kStopGrace);
-  WriteIntactRow("shot whole at 64", "native burst", game_intact, floor_intact, shots);
-  WriteFigure(bench::kSoundHitOrder, "pw_64_shots_intact_under_load", game_intact, "shots", 0);
-  WriteFigure(bench::kSoundHitOrder, "pw_64_floor_bursts_intact_under_load", floor_intact, "bursts",
-              0);
+  WriteIntactRow(what, floor_label, game_intact, floor_intact, shots);
+  WriteFigure(bench::kSoundHitOrder, stem + "_shots_intact_under_load", game_intact, "shots", 0);
+  WriteFigure(bench::kSoundHitOrder, stem + "_floor_bursts_intact_under_load", floor_intact,
+              "bursts", 0);
   WriteRow({bench::kSoundHitOrder, "  sounds made again: the capture missed a cycle in them",
             std::to_string(unheard), "-", "-", "-", Verdict::kInfo});
-  WriteFigure(bench::kSoundHitOrder, "pw_64_shots_under_load", shots, "shots", 0);
-  WriteFigure(bench::kSoundHitOrder, "pw_64_sounds_unheard_under_load", unheard, "sounds", 0);
-  WriteFigure(bench::kSoundHitOrder, "pw_64_shot_after_pause_whole",
+  WriteFigure(bench::kSoundHitOrder, stem + "_shots_under_load", shots, "shots", 0);
+  WriteFigure(bench::kSoundHitOrder, stem + "_sounds_unheard_under_load", unheard, "sounds", 0);
+  WriteFigure(bench::kSoundHitOrder, stem + "_shot_after_pause_whole",
               after_pause_whole ? "yes" : "no", "-");
+}
+
+// A program a player would otherwise run, clicked as the floor is; its sound may come seconds
+// after the click.
+class PeerShooter : public FloorShooter {
+ public:
+  using FloorShooter::FloorShooter;
+  const char* Label() const override { return "peer"; }
+  std::int64_t HeardWithinNs() const override { return 5 * kSecond; }
+};
+
+// The rest of the first line of `log` that starts with `prefix`, waiting up to 5 s for it;
+// "?" when none came.
+std::string LogLine(const std::string& log, const std::string& prefix) {
+  const std::int64_t give_up = NowNs() + 5 * kSecond;
+  do {
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+      if (line.starts_with(prefix)) return line.substr(prefix.size());
+    }
+    SleepMs(20);
+  } while (NowNs() < give_up);
+  return "?";
+}
+
+// Warm hits of `game` against `peer`, the two clicked in turn; an info row that says what the
+// peer's log says after `says`.
+void PeerHits(bench::ScreenWatch& screen, bench::SinkTimeline& recorder, GameShooter& game,
+              const FloorAt& peer, const std::string& says, int hits, const std::string& what,
+              const std::string& name) {
+  Hits game_hits, peer_hits;
+  RunningFloor running = StartFloor(screen, peer);
+  PeerShooter shooter(screen, running.window);
+  const std::string said = LogLine(peer.options.output_file, says);
+  WarmHits(game, shooter, recorder, screen, hits, game_hits, peer_hits);
+  running.child->Stop(kStopGrace);
+  WriteHitRows(bench::kSoundHitOrder, name, what + " (" + said + "): game, peer, game - peer",
+               game_hits, peer_hits, "- (what a player would otherwise run)");
+}
+
+// The programs a player would otherwise run, each clicked in turn with the game on the server
+// `client` plays on (`where`): an SDL2 game with a buffer of 1024 samples, on the driver SDL
+// picks, and a PulseAudio client with the server's default buffer attributes.
+void PeerRows(bench::ScreenWatch& screen, bench::SinkTimeline& recorder, GameShooter& game,
+              const std::function<harness::ChildOptions(const std::string&)>& client, int hits,
+              const std::string& where, const std::string& stem) {
+  PeerHits(screen, recorder, game, {{MARROWTIDE_PEER_SDL_WINDOW}, client("peer_sdl.log")},
+           "audio driver: ", hits, "  peer " + where + ": an SDL2 game, 1024 samples",
+           stem + "_peer_sdl_warm_hit");
+  PeerHits(screen, recorder, game,
+           {{MARROWTIDE_PEER_PULSE_WINDOW, "default"}, client("peer_pulse.log")}, "granted: ", hits,
+           "  peer " + where + ": PulseAudio, default attributes",
+           stem + "_peer_pulse_default_warm_hit");
+}
+
+// The game's PulseAudio output on PulseAudio's own daemon, as on a PulseAudio desktop (the game
+// finds no PipeWire there, as SDL does not): its warm hits against the native PulseAudio
+// client asking for the least latency, the peers beside it, and the shot under a build's load.
+// Heard through PulseAudio's own capture of the sink's monitor (pulse_sink_recorder.h).
+void PulseDaemonRows(bench::ScreenWatch& screen, const bench::Picture& picture,
+                     const std::string& display, const std::string& dir, int hits, int shots) {
+  harness::SoundServer daemon(harness::SoundServerKind::kPulseAudio,
+                              {.suspend_timeout_seconds = 5});
+  bench::PulseSinkRecorder recorder(daemon.ClientEnvironment().at("PULSE_SERVER"),
+                                    harness::SoundServer::kSinkName, kLoud);
+  const std::string logs = dir + "/pulsed";
+  std::filesystem::create_directories(logs);
+  const std::function<harness::ChildOptions(const std::string&)> client =
+      [&](const std::string& log) {
+        harness::ChildOptions options = ClientOptions(daemon, display, logs + "/" + log);
+        options.environment["PIPEWIRE_REMOTE"] = "no-such-server";
+        return options;
+      };
+  bench::Started game = bench::StartAndWaitForFrame(
+      screen, {"the game on PulseAudio", {MARROWTIDE_EXECUTABLE}}, picture, client("game.log"));
+  GameShooter shooter(screen, picture, game.window);
+  shooter.ClickStart();
+  const FloorAt floor{{MARROWTIDE_PEER_PULSE_WINDOW, "least"}, client("floor_least.log")};
+  if (Wanted("pulsed")) {
+    Hits game_hits, floor_hits;
+    RunningFloor running = StartFloor(screen, floor);
+    FloorShooter floor_shooter(screen, running.window);
+    const std::string granted = LogLine(floor.options.output_file, "granted: ");
+    WarmHits(shooter, floor_shooter, recorder, screen, hits, game_hits, floor_hits);
+    running.child->Stop(kStopGrace);
+    WriteHitRows(bench::kSoundHitOrder, "pulsed_warm_hit",
+                 "warm hit on PulseAudio's own daemon, vs native PulseAudio at least latency (" +
+                     granted + ")",
+                 game_hits, floor_hits, "- (the least PulseAudio grants)");
+    PeerRows(screen, recorder, shooter, client, hits, "on PulseAudio's daemon", "pulsed");
+  }
+  if (Wanted("pulsed-load")) {
+    // Beside a client that leaves the sink at the latency the game asks for, not the least.
+    IntactUnderLoad(screen, recorder, shooter,
+                    {{MARROWTIDE_PEER_PULSE_WINDOW, "default"}, client("load_peer_pulse.log")},
+                    logs, shots, "shot whole on PulseAudio's own daemon",
+                    "default-attribute client", "pulsed");
+  }
+  game.child->Stop(kStopGrace);
 }
 
 // The game on its ALSA way (alsa_route.h) beside the SDL2 floor on the same device with the
 // same buffer, both playing the shot: warm hits, then each's shot whole under a build's load,
 // `shots` of each in turn. `game_options` and `floor_at` are made for the route.
-void AlsaRows(bench::ScreenWatch& screen, bench::SinkRecorder& recorder,
+void AlsaRows(bench::ScreenWatch& screen, bench::SinkTimeline& recorder,
               const harness::SoundServer& sound, const bench::Picture& picture,
               const harness::ChildOptions& game_options, const FloorAt& floor_at,
               const std::string& dir, int hits, int shots) {
@@ -1107,8 +1224,12 @@ void Run(int argc, char** argv) {
            });
   }
   if (Wanted("playing")) PlayingCpu(screen, sound, game_shooter, game_pid, wait_s);
+  if (Wanted("peers")) {
+    PeerRows(screen, recorder, game_shooter, client, hits, "on PipeWire", "pw");
+  }
   if (Wanted("intact")) {
-    IntactUnderLoad(screen, recorder, game_shooter, floor_at("warm", "64/48000"), dir, shots);
+    IntactUnderLoad(screen, recorder, game_shooter, floor_at("warm", "64/48000"), dir, shots,
+                    "shot whole at 64", "native burst", "pw_64");
   }
   game_up.child->Stop(kStopGrace);
   WriteRow({bench::kRunningOrder, "  CPU per warm hit (click, sound, repaint), above running",
@@ -1153,6 +1274,9 @@ void Run(int argc, char** argv) {
       HitsAt(screen, recorder, sound, game, floor_at("warm", "256/48000"),
              floor_at("cold", "256/48000"), "256", hits, silence_s, [] {});
     });
+  }
+  if (Wanted("pulsed") || Wanted("pulsed-load")) {
+    PulseDaemonRows(screen, picture, x_server.Name(), dir, hits, shots);
   }
 }
 

@@ -16,13 +16,13 @@ constexpr std::uint32_t kDefaultRate = 48000;
 constexpr std::uint32_t kLowestRate = 8000;
 constexpr std::uint32_t kHighestRate = 192000;
 constexpr int kChannels = 2;
-constexpr int kPeriodFrames = 256;
+constexpr int kPeriodFrames = 128;
 constexpr std::uint32_t kFrameBytes = 2 * kChannels;
-// The target buffer: what the server holds ahead of the sink. Four periods leave a loaded
-// desktop's scheduler time to run the loop's thread before the sink runs dry (two of 128 frames
-// broke the shot on PulseAudio's own daemon under load; pipewire-pulse grants no request under
-// 256 frames anyway); a shot after silence does not wait for them, as the queued silence is
-// dropped.
+// The target buffer: what the server holds ahead of the sink, in periods, each the request the
+// server refills at. Four of 128 frames (10.7 ms) are the least that kept the shot whole on
+// PulseAudio's own daemon with a build busy on every core (./bench, part pulsed-load); three of
+// 128, two of 256 and two of 128 ran dry there. pipewire-pulse grants no request under 256
+// frames anyway. A shot after silence does not wait for them, as the queued silence is dropped.
 constexpr std::uint32_t kQueuedFrames = 4 * kPeriodFrames;
 constexpr pa_usec_t kAnswerTimeoutUs = 1'000'000;
 

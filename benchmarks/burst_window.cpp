@@ -7,12 +7,12 @@
 
 namespace bench {
 
-void ShowBurstWindow(const char* program, const char* title, void (*on_press)(void*), void* data) {
+void ShowBurstWindow(const char* program, const char* title, void (*on_click)(void*), void* data) {
   Display* display = OpenFloorWindow(program, title);
   for (;;) {
     XEvent event;
     XNextEvent(display, &event);
-    if (event.type == ButtonPress) on_press(data);
+    if (event.type == ButtonRelease) on_click(data);
   }
 }
 

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-// What the native programs clicked beside the game share: the burst they start on a press, and
-// the floors' X window (floor_x_window.h) with its loop of presses.
+// What the native programs clicked beside the game share: the burst they start on a click, and
+// the floors' X window (floor_x_window.h) with its loop of clicks.
 //
 // The burst is 100 ms of a 1 kHz square wave at half scale, mono at 48 kHz, loud from its first
 // sample as the game's shot is.
@@ -37,9 +37,10 @@ class Burst {
   int left_ = 0;
 };
 
-// Shows the window titled `title` and calls `on_press(data)` on the X thread at each button
-// press in it, for ever; exits, saying so as `program`, when there is no display.
-[[noreturn]] void ShowBurstWindow(const char* program, const char* title, void (*on_press)(void*),
+// Shows the window titled `title` and calls `on_click(data)` on the X thread at each click in
+// it (as the button is released), for ever; exits, saying so as `program`, when there is no
+// display.
+[[noreturn]] void ShowBurstWindow(const char* program, const char* title, void (*on_click)(void*),
                                   void* data);
 
 }  // namespace bench

@@ -1,10 +1,11 @@
 // SPDX-FileCopyrightText: The Marrowtide developers
 // SPDX-License-Identifier: MIT
 
-// The floor for click-to-sound on SDL's ALSA driver: a small X window (Xlib) that, on a button
-// press, plays a WAV file through an SDL2 audio device opened as the game opens its own (the
-// file's rate and channels, 16-bit, FRAMES a buffer, the same changes allowed), the least an
-// SDL2 program can do for a sound on a click. The device runs from the start, playing silence.
+// The floor for click-to-sound on SDL's ALSA driver: a small X window (Xlib) that, on a click
+// (as the button is released), plays a WAV file through an SDL2 audio device opened as the game
+// opens its own (the file's rate and channels, 16-bit, FRAMES a buffer, the same changes allowed),
+// the least an SDL2 program can do for a sound on a click. The device runs from the start, playing
+// silence.
 //
 //   marrowtide_floor_sdl_window FRAMES FILE.wav
 //
@@ -92,6 +93,6 @@ int main(int argc, char** argv) {
   for (;;) {
     XEvent event;
     XNextEvent(display, &event);
-    if (event.type == ButtonPress) floor.shot_asked = true;
+    if (event.type == ButtonRelease) floor.shot_asked = true;
   }
 }

@@ -2,11 +2,11 @@
 // SPDX-License-Identifier: MIT
 
 // The floor for click-to-sound on a PipeWire desktop: a small X window (Xlib) that, on a
-// button press, starts a burst in a native PipeWire playback stream of 256 frames at 48 kHz,
+// click, starts a burst in a native PipeWire playback stream of 256 frames at 48 kHz,
 // the least a client can do for a sound on a click.
 //
 //   marrowtide_floor_sound_window warm   the stream runs from the start, playing silence
-//   marrowtide_floor_sound_window cold   the stream is inactive until the press and goes
+//   marrowtide_floor_sound_window cold   the stream is inactive until the click and goes
 //                                        inactive again once the burst has been handed over
 
 #include <pipewire/pipewire.h>
@@ -29,7 +29,7 @@ struct Floor {
 };
 
 // On the main loop: the burst has been handed over, so the cold stream sleeps again, unless
-// another press has come meanwhile.
+// another click has come meanwhile.
 int Deactivate(spa_loop*, bool, uint32_t, const void*, size_t, void* data) {
   auto* floor = static_cast<Floor*>(data);
   if (!floor->burst_asked) pw_stream_set_active(floor->stream, false);
@@ -71,8 +71,8 @@ const pw_stream_events kEvents = [] {
   return events;
 }();
 
-// On the X thread: a press asks for a burst, waking the cold stream first.
-void OnPress(void* data) {
+// On the X thread: a click asks for a burst, waking the cold stream first.
+void OnClick(void* data) {
   auto* floor = static_cast<Floor*>(data);
   floor->burst_asked = true;
   if (floor->cold) {
@@ -116,5 +116,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot create the PipeWire stream\n", argv[0]);
     return 1;
   }
-  bench::ShowBurstWindow(argv[0], "Marrowtide sound floor", OnPress, &floor);
+  bench::ShowBurstWindow(argv[0], "Marrowtide sound floor", OnClick, &floor);
 }

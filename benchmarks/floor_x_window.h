@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 // The sound floors' window: 200x120 at the screen's top-left corner, plain white, asking for
-// button presses only.
+// button releases only: a click is answered as it ends, as the game's targets answer it.
 
 #pragma once
 
@@ -26,7 +26,7 @@ inline Display* OpenFloorWindow(const char* program, const char* title) {
       XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 200, 120, 0,
                           BlackPixel(display, screen), WhitePixel(display, screen));
   XStoreName(display, window, title);
-  XSelectInput(display, window, ButtonPressMask);
+  XSelectInput(display, window, ButtonReleaseMask);
   XMapWindow(display, window);
   XFlush(display);
   return display;

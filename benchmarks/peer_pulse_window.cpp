@@ -3,7 +3,7 @@
 
 // A PulseAudio client for click-to-sound, in a small X window (Xlib): a playback stream (mono
 // float at 48 kHz) kept playing from the start, filled from its write callback, with a burst
-// started at a button press.
+// started at a click.
 //
 //   marrowtide_peer_pulse_window default  buffer attributes left to the server (attr NULL, no
 //                                         flags): what a plain PulseAudio program does
@@ -43,7 +43,7 @@ void OnWrite(pa_stream* stream, size_t bytes, void* data) {
 
 void Signal(void* data) { pa_threaded_mainloop_signal(static_cast<Peer*>(data)->loop, 0); }
 
-void OnPress(void* data) { static_cast<Peer*>(data)->burst_asked = true; }
+void OnClick(void* data) { static_cast<Peer*>(data)->burst_asked = true; }
 
 // Connects to the server the environment names and starts the stream; false when that fails.
 bool StartStream(Peer& peer, bool least) {
@@ -100,5 +100,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot start a PulseAudio stream\n", argv[0]);
     return 1;
   }
-  bench::ShowBurstWindow(argv[0], "Marrowtide PulseAudio peer", OnPress, &peer);
+  bench::ShowBurstWindow(argv[0], "Marrowtide PulseAudio peer", OnClick, &peer);
 }

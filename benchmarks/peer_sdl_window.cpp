@@ -3,8 +3,8 @@
 
 // A peer for click-to-sound: what an SDL2 game a player might run instead does, in a small X
 // window (Xlib). It opens SDL's default audio device with a buffer of 1024 samples (mono float
-// at 48 kHz), on the driver SDL picks itself, keeps it playing, and starts a burst at a button
-// press. It says the driver and the buffer SDL gave on standard error, as
+// at 48 kHz), on the driver SDL picks itself, keeps it playing, and starts a burst at a click
+// (as the button is released). It says the driver and the buffer SDL gave on standard error, as
 // "audio driver: NAME, buffer N frames".
 
 #include <SDL.h>
@@ -28,7 +28,7 @@ void Fill(void* data, Uint8* stream, int bytes) {
   peer->burst.Fill(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)));
 }
 
-void OnPress(void* data) { static_cast<Peer*>(data)->burst_asked = true; }
+void OnClick(void* data) { static_cast<Peer*>(data)->burst_asked = true; }
 
 }  // namespace
 
@@ -54,5 +54,5 @@ int main(int, char** argv) {
   std::fprintf(stderr, "audio driver: %s, buffer %d frames\n", SDL_GetCurrentAudioDriver(),
                got.samples);
   SDL_PauseAudioDevice(device, 0);
-  bench::ShowBurstWindow(argv[0], "Marrowtide SDL peer", OnPress, &peer);
+  bench::ShowBurstWindow(argv[0], "Marrowtide SDL peer", OnClick, &peer);
 }

@@ -44,6 +44,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -225,6 +226,16 @@ void WaitForSuspendedSink(const harness::SoundServer& server, double timeout_s) 
   while (server.SinkState() != "SUSPENDED" && NowNs() < deadline) SleepMs(200);
 }
 
+// A player's click falls anywhere in the graph's cycle. The bench's come a fixed time after the
+// sink went quiet, which the capture learns at a cycle's start, so they would all fall at one
+// phase of it, and a difference smaller than a cycle would read as none or as a whole cycle.
+// So each click first waits a random part of 256 frames at 48 kHz (one period at 256, four at
+// 64).
+double ClickPhaseMs() {
+  static std::mt19937 random(std::random_device{}());
+  return std::uniform_real_distribution<double>(0.0, 256.0 * 1000.0 / 48000.0)(random);
+}
+
 // Clicks until a click brings a sound, then notes the time from the click to the first loud
 // sample at the sink. With `server` given (a cold hit), each click first waits for the sink to
 // suspend, since a click that found its target gone still woke the game's stream; whether the
@@ -242,6 +253,7 @@ void Shoot(Shooter& shooter, bench::SinkTimeline& recorder, bench::ScreenWatch& 
       suspended = server->SinkState() == "SUSPENDED";
       SleepMs(200);
     }
+    SleepMs(ClickPhaseMs());
     std::int64_t sent_within = 0;
     const std::int64_t clicked = screen.Click(x, y, &sent_within);
     hits.click_uncertainty_ns = std::max(hits.click_uncertainty_ns, sent_within);
